@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QSerialPort>
+
+#include <chrono>
+
+// The device listens at one fixed setting; nothing in the program lets it change.
+struct LineSettings
+{
+    qint32 baudRate;
+    QSerialPort::DataBits dataBits;
+    QSerialPort::Parity parity;
+    QSerialPort::StopBits stopBits;
+    QSerialPort::FlowControl flowControl;
+};
+
+// 19200 baud, 8 data bits, no parity, one stop bit, neither XON/XOFF nor RTS/CTS.
+// Qt Serial Port always puts the line in raw mode without echo, which the device needs too.
+inline constexpr LineSettings deviceLine{19200, QSerialPort::Data8, QSerialPort::NoParity,
+                                         QSerialPort::OneStop, QSerialPort::NoFlowControl};
+
+// One character on the wire: start bit, data bits, stop bit.
+inline constexpr int bitsPerCharacter = 1 + 8 + 1;
+
+// How long `bytes` take on the line at the device's speed, rounded up.
+constexpr std::chrono::microseconds wireTime(qint64 bytes)
+{
+    const qint64 bits = bytes * bitsPerCharacter;
+    return std::chrono::microseconds((bits * 1'000'000 + deviceLine.baudRate - 1) /
+                                     deviceLine.baudRate);
+}
+
+// A write gives up after this long: a second of slack for the system and the adapter,
+// plus twice the time the message itself needs on the line.
+constexpr std::chrono::milliseconds writeDeadline(qint64 bytes)
+{
+    using namespace std::chrono;
+    return 1s + ceil<milliseconds>(2 * wireTime(bytes));
+}

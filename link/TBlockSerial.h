@@ -1,0 +1,52 @@
+#pragma once
+
+#include "LineSettings.h"
+
+#include <QByteArrayView>
+#include <QSerialPort>
+#include <QString>
+
+// The program's one connection to a serial port. It only writes: the device never answers.
+//
+// Every operation returns whether it succeeded; on failure lastError() says, in words for the
+// operator, what failed, on which port, and the system's reason. Nothing is thrown.
+class TBlockSerial
+{
+public:
+    TBlockSerial();
+    // Closes the port if it is open, which drops DTR and RTS.
+    ~TBlockSerial();
+
+    TBlockSerial(const TBlockSerial &) = delete;
+    TBlockSerial &operator=(const TBlockSerial &) = delete;
+
+    // Opens the named port for writing, for this program alone, and raises DTR and RTS.
+    // A name without "/" is the device of that name under /dev on POSIX systems ("ttyUSB0");
+    // a path is used as given; on Windows "COM3" names that port. A file that is not a
+    // character device is refused without being opened.
+    bool open(const QString &portName);
+
+    // Sets the line; the port must be open.
+    bool configure(const LineSettings &settings = deviceLine);
+
+    // Writes all of `bytes`, in order, and returns once the system has put them on the line.
+    // Gives up after writeDeadline(bytes.size()). On any failure whatever of the message is
+    // still queued is discarded, so that it can never reach the line glued to a later one.
+    bool writeBytes(QByteArrayView bytes);
+    bool writeByte(char byte);
+
+    bool isOpen() const;
+    // The name as given to open().
+    QString portName() const { return m_name; }
+    QString lastError() const { return m_lastError; }
+
+private:
+    bool fail(const QString &what);
+    bool failOpen(const QString &reason);
+    bool failWrite(const QString &reason);
+    QString portLabel() const;
+
+    QSerialPort m_port;
+    QString m_name;
+    QString m_lastError;
+};

@@ -1,0 +1,8 @@
+#include "SerialPortList.h"
+
+#include "CommaList.h"
+
+std::string ListSerialPorts()
+{
+    return toCommaText(systemPortNames());
+}

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+// The serial ports that Linux lists under `root` (normally /sys/class/tty), by their short
+// names ("ttyUSB0"), which open as /dev/<name>.
+//
+// A tty is a serial port when it has a `device` link; a UART whose `type` is 0 is left out,
+// since newer kernels list such phantom ports for hardware that is not there. The order is
+// the device tree's: by the resolved path of the `device` link, so that the ports of one
+// adapter stay together, then by name with numbers compared as numbers. Only sysfs entries
+// are read; no device is opened. A missing root gives an empty list.
+std::vector<std::string> sysfsPortNames(const std::filesystem::path &root);

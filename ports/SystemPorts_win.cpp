@@ -1,0 +1,7 @@
+#include "RegistryPorts.h"
+#include "SerialPortList.h"
+
+std::vector<std::string> systemPortNames()
+{
+    return registryPortNames();
+}

@@ -1,0 +1,112 @@
+#include "PtyDevice.h"
+
+#include <QDeadlineTimer>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <stdexcept>
+#include <string>
+#include <unistd.h>
+
+PtyDevice::PtyDevice()
+{
+    char name[256] = {};
+    if (::openpty(&m_master, &m_slave, name, nullptr, nullptr) != 0)
+        throw std::runtime_error(std::string("openpty failed: ") + std::strerror(errno));
+    m_slavePath = QString::fromLocal8Bit(name);
+    ::fcntl(m_master, F_SETFL, ::fcntl(m_master, F_GETFL) | O_NONBLOCK);
+    ::fcntl(m_master, F_SETFD, FD_CLOEXEC);
+    ::fcntl(m_slave, F_SETFD, FD_CLOEXEC);
+}
+
+PtyDevice::~PtyDevice()
+{
+    if (m_master >= 0)
+        ::close(m_master);
+    if (m_slave >= 0)
+        ::close(m_slave);
+}
+
+QByteArray PtyDevice::read(qsizetype count, std::chrono::milliseconds deadline)
+{
+    QByteArray got;
+    if (m_master < 0)
+        return got;
+    const QDeadlineTimer timer(deadline);
+    while (got.size() < count) {
+        pollfd p{m_master, POLLIN, 0};
+        const int ready = ::poll(&p, 1, static_cast<int>(timer.remainingTime()));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0)
+            break;
+        char buffer[512];
+        const auto want = std::min<qsizetype>(count - got.size(), sizeof buffer);
+        const ssize_t n = ::read(m_master, buffer, static_cast<size_t>(want));
+        if (n > 0)
+            got.append(buffer, n);
+        else if (n == 0 || (errno != EAGAIN && errno != EINTR))
+            break;
+        if (timer.hasExpired())
+            break;
+    }
+    return got;
+}
+
+QByteArray PtyDevice::readFor(std::chrono::milliseconds window)
+{
+    QByteArray got;
+    const QDeadlineTimer timer(window);
+    while (!timer.hasExpired()) {
+        const QByteArray more = read(4096, std::chrono::milliseconds(timer.remainingTime()));
+        if (more.isEmpty())
+            break;
+        got += more;
+    }
+    return got;
+}
+
+QString PtyDevice::expectExactly(const QByteArray &expected, std::chrono::milliseconds deadline,
+                                 std::chrono::milliseconds quiet)
+{
+    const auto hex = [](const QByteArray &bytes) {
+        return bytes.isEmpty() ? QStringLiteral("nothing")
+                               : QString::fromLatin1(bytes.toHex(' '));
+    };
+    const QByteArray got = read(expected.size(), deadline);
+    if (got.size() < expected.size())
+        return QStringLiteral("deadline passed: expected %1, got %2").arg(hex(expected), hex(got));
+    if (got != expected)
+        return QStringLiteral("wrong bytes: expected %1, got %2").arg(hex(expected), hex(got));
+    const QByteArray extra = readFor(quiet);
+    if (!extra.isEmpty())
+        return QStringLiteral("extra bytes after %1: %2").arg(hex(expected), hex(extra));
+    return {};
+}
+
+termios PtyDevice::lineSettings() const
+{
+    termios settings{};
+    ::tcgetattr(m_slave, &settings);
+    return settings;
+}
+
+void PtyDevice::stopReading()
+{
+    ::tcflow(m_slave, TCOOFF);
+}
+
+void PtyDevice::resumeReading()
+{
+    ::tcflow(m_slave, TCOON);
+}
+
+void PtyDevice::hangUp()
+{
+    if (m_master >= 0)
+        ::close(m_master);
+    m_master = -1;
+}

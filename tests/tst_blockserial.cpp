@@ -1,0 +1,240 @@
+#include "PtyDevice.h"
+#include "TBlockSerial.h"
+
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <grp.h>
+#include <unistd.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+std::chrono::microseconds cpuTime()
+{
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    const auto us = [](const timeval &t) {
+        return std::chrono::seconds(t.tv_sec) + std::chrono::microseconds(t.tv_usec);
+    };
+    return us(usage.ru_utime) + us(usage.ru_stime);
+}
+
+// Runs `probe` in a child process as a user without access to the pty, and returns what it
+// wrote to its pipe.
+QString asUnprivilegedUser(const PtyDevice &device, const std::function<QString()> &probe)
+{
+    const QByteArray path = device.slavePath().toLocal8Bit();
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0)
+        return QStringLiteral("pipe failed");
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipeFds[0]);
+        if (::geteuid() == 0) {
+            // nobody: neither owner nor in the tty group of the pty
+            if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
+                ::_exit(3);
+        } else {
+            ::chmod(path.constData(), 0);
+        }
+        const QByteArray answer = probe().toUtf8();
+        [[maybe_unused]] auto written = ::write(pipeFds[1], answer.constData(), answer.size());
+        ::_exit(0);
+    }
+    ::close(pipeFds[1]);
+    QByteArray answer;
+    char buffer[1024];
+    for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;)
+        answer.append(buffer, n);
+    ::close(pipeFds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return QStringLiteral("child failed with status %1").arg(status);
+    return QString::fromUtf8(answer);
+}
+
+} // namespace
+
+class TestBlockSerial : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void opensAtTheDeviceLineSettings()
+    {
+        PtyDevice device;
+        TBlockSerial link;
+        QVERIFY2(link.open(device.slavePath()), qPrintable(link.lastError()));
+        QVERIFY2(link.configure(), qPrintable(link.lastError()));
+
+        const termios line = device.lineSettings();
+        QCOMPARE(cfgetospeed(&line), speed_t(B19200));
+        QCOMPARE(cfgetispeed(&line), speed_t(B19200));
+        QCOMPARE(line.c_cflag & CSIZE, tcflag_t(CS8));
+        QCOMPARE(line.c_cflag & (PARENB | CSTOPB | CRTSCTS), tcflag_t(0));
+        QCOMPARE(line.c_iflag & (IXON | IXOFF | IXANY), tcflag_t(0));
+        // Raw: no line editing, echo, signals or output processing that could alter a byte.
+        QCOMPARE(line.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), tcflag_t(0));
+        QCOMPARE(line.c_oflag & OPOST, tcflag_t(0));
+        QCOMPARE(line.c_iflag & (ICRNL | INLCR | ISTRIP), tcflag_t(0));
+    }
+
+    void writesExactlyTheBytes()
+    {
+        PtyDevice device;
+        TBlockSerial link;
+        QVERIFY(link.open(device.slavePath()) && link.configure());
+
+        QVERIFY2(link.writeBytes(QByteArray("\x01" "12.5", 5)), qPrintable(link.lastError()));
+        QCOMPARE(device.expectExactly(QByteArray("\x01" "12.5", 5)), QString());
+        QVERIFY(link.writeByte(0x11));
+        QCOMPARE(device.expectExactly("\x11"), QString());
+        // Every byte value passes untouched, CR, LF, XON/XOFF and 0xFF included.
+        QByteArray all(256, '\0');
+        for (int i = 0; i < 256; ++i)
+            all[i] = static_cast<char>(i);
+        QVERIFY(link.writeBytes(all));
+        QCOMPARE(device.expectExactly(all), QString());
+    }
+
+    void openFailures_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("empty name") << "" << "No port name is given";
+        QTest::newRow("missing path") << "/dev/rs232-tester-no-such-port" << "there is no such port";
+        QTest::newRow("bare name means /dev")
+            << "rs232-tester-no-such-port" << "(/dev/rs232-tester-no-such-port): there is no such port";
+        QTest::newRow("a directory") << "/tmp" << "not a serial device";
+        QTest::newRow("a character device that is no tty") << "/dev/null" << "/dev/null";
+    }
+    void openFailures()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, reason);
+        TBlockSerial link;
+        QVERIFY(!link.open(name));
+        QVERIFY(!link.isOpen());
+        QVERIFY2(link.lastError().contains(reason), qPrintable(link.lastError()));
+        if (!name.isEmpty())
+            QVERIFY2(link.lastError().contains(name), qPrintable(link.lastError()));
+        QVERIFY(!link.writeBytes("x"));
+    }
+
+    void regularFileIsLeftUnchanged()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("not-a-port");
+        const QByteArray content = "keep me\n";
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(content);
+        }
+        const QDateTime modified = QFileInfo(path).lastModified();
+        TBlockSerial link;
+        QVERIFY(!link.open(path));
+        QVERIFY2(link.lastError().contains("not a serial device"), qPrintable(link.lastError()));
+        QVERIFY(!link.writeBytes("overwrite"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), content);
+        QCOMPARE(QFileInfo(path).lastModified(), modified);
+    }
+
+    void portHeldByAnotherOpenIsInUse()
+    {
+        PtyDevice device;
+        TBlockSerial first;
+        QVERIFY(first.open(device.slavePath()));
+        TBlockSerial second;
+        QVERIFY(!second.open(device.slavePath()));
+        QVERIFY2(second.lastError().contains("in use by another program"),
+                 qPrintable(second.lastError()));
+        QVERIFY2(second.lastError().contains(device.slavePath()), qPrintable(second.lastError()));
+        // The first holder is not disturbed.
+        QVERIFY(first.writeBytes("ok"));
+        QCOMPARE(device.expectExactly("ok"), QString());
+    }
+
+    void releaseFreesThePortForTheNextOpen()
+    {
+        PtyDevice device;
+        for (int round = 0; round < 3; ++round) {
+            TBlockSerial link;
+            QVERIFY2(link.open(device.slavePath()), qPrintable(link.lastError()));
+            QVERIFY(link.configure());
+            QVERIFY(link.writeByte(char('0' + round)));
+            QCOMPARE(device.expectExactly(QByteArray(1, char('0' + round))), QString());
+        }
+    }
+
+    void permissionDeniedNamesTheGroup()
+    {
+        PtyDevice device;
+        const QString error = asUnprivilegedUser(device, [&] {
+            TBlockSerial link;
+            return link.open(device.slavePath()) ? QStringLiteral("opened") : link.lastError();
+        });
+        QVERIFY2(error.contains("permission denied") && error.contains("group"), qPrintable(error));
+        QVERIFY2(error.contains(device.slavePath()), qPrintable(error));
+    }
+
+    void hungUpDeviceFailsTheWriteWithoutSpinning()
+    {
+        PtyDevice device;
+        TBlockSerial link;
+        QVERIFY(link.open(device.slavePath()) && link.configure());
+        device.hangUp();
+
+        QVERIFY(!link.writeBytes(QByteArray("\x01" "12.5", 5)));
+        QVERIFY2(link.lastError().startsWith("Cannot write to port " + device.slavePath()),
+                 qPrintable(link.lastError()));
+
+        const auto cpuBefore = cpuTime();
+        QTest::qWait(500);
+        const auto cpuUsed = cpuTime() - cpuBefore;
+        QVERIFY2(cpuUsed < 100ms, qPrintable(QString("%1 us of CPU in 500 ms idle").arg(cpuUsed.count())));
+        QVERIFY(!link.writeByte(0x11)); // still fails, still reports
+        QVERIFY(link.isOpen());
+    }
+
+    void stalledDeviceTimesOutAndNothingStaleArrivesLater()
+    {
+        PtyDevice device;
+        TBlockSerial link;
+        QVERIFY(link.open(device.slavePath()) && link.configure());
+        device.stopReading();
+
+        const QByteArray message("\x01" "12.5", 5);
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(!link.writeBytes(message));
+        const auto limit = writeDeadline(message.size());
+        QVERIFY2(clock.elapsed() >= limit.count() - 50, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(clock.elapsed() <= limit.count() + 500, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(link.lastError().contains("took no data"), qPrintable(link.lastError()));
+
+        device.resumeReading();
+        QCOMPARE(device.readFor(300ms), QByteArray());
+        QVERIFY2(link.writeBytes("\x11"), qPrintable(link.lastError()));
+        QCOMPARE(device.expectExactly("\x11"), QString());
+    }
+
+    void deadlineGrowsWithTheMessage()
+    {
+        QCOMPARE(wireTime(1).count(), 521); // 10 bits at 19200 baud, rounded up
+        QCOMPARE(writeDeadline(1), 1002ms);
+        QCOMPARE(writeDeadline(129), 1135ms);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestBlockSerial)
+#include "tst_blockserial.moc"

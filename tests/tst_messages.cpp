@@ -1,0 +1,135 @@
+#include "Messages.h"
+
+#include <QTest>
+
+namespace {
+
+QStringList emptyValues()
+{
+    return QStringList(channelCount, QString());
+}
+
+QByteArray bytes(std::initializer_list<int> values)
+{
+    QByteArray out;
+    for (int v : values)
+        out.append(static_cast<char>(v));
+    return out;
+}
+
+} // namespace
+
+class TestMessages : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void channelMessage_data()
+    {
+        QTest::addColumn<int>("channel");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QByteArray>("expected");
+
+        QTest::newRow("U2 12.5 is the typical event") << 2 << "12.5" << bytes({0x01, '1', '2', '.', '5'});
+        QTest::newRow("empty box sends the code alone") << 1 << "" << bytes({0x00});
+        QTest::newRow("H4 empty is 0x0F") << 16 << "" << bytes({0x0F});
+        QTest::newRow("leading space and sign are sent as typed")
+            << 7 << " -3.5" << bytes({0x06, ' ', '-', '3', '.', '5'});
+        QTest::newRow("eight bytes make nine") << 12 << "12345678" << QByteArray("\x0B" "12345678");
+        QTest::newRow("a Latin-1 letter is one byte") << 9 << "25°" << bytes({0x08, '2', '5', 0xB0});
+        QTest::newRow("not a number is still sent") << 5 << "abc" << QByteArray("\x04" "abc");
+    }
+    void channelMessage()
+    {
+        QFETCH(int, channel);
+        QFETCH(QString, value);
+        QFETCH(QByteArray, expected);
+        const BuiltMessage message = ::channelMessage(channel, value);
+        QVERIFY2(message.ok(), qPrintable(message.error));
+        QCOMPARE(message.bytes, expected);
+    }
+
+    void everyChannelHasItsCode()
+    {
+        for (const Channel &c : channels)
+            QCOMPARE(::channelMessage(c.number, "1").bytes, QByteArray(1, char(c.number - 1)) + "1");
+    }
+
+    void refusedValues_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("nine bytes") << "123456789" << "longer than 8 bytes";
+        QTest::newRow("a letter outside the code page") << "1€" << "code page";
+    }
+    void refusedValues()
+    {
+        QFETCH(QString, value);
+        QFETCH(QString, reason);
+        const BuiltMessage single = ::channelMessage(3, value);
+        QVERIFY(!single.ok());
+        QVERIFY(single.bytes.isEmpty());
+        QVERIFY2(single.error.contains("U3") && single.error.contains(reason),
+                 qPrintable(single.error));
+
+        QStringList values = emptyValues();
+        values[13] = value;
+        const BuiltMessage all = allChannelsMessage(values);
+        QVERIFY(!all.ok());
+        QVERIFY(all.bytes.isEmpty());
+        QVERIFY2(all.error.contains("H2"), qPrintable(all.error));
+    }
+
+    void allChannels_data()
+    {
+        QTest::addColumn<QStringList>("values");
+        QTest::addColumn<QByteArray>("expected");
+
+        QTest::newRow("all empty is 0x00 alone, like U1 empty") << emptyValues() << bytes({0x00});
+        QStringList twoValues = emptyValues();
+        twoValues[0] = "12";
+        twoValues[1] = "5";
+        QTest::newRow("values are joined with nothing between")
+            << twoValues << bytes({0x00, '1', '2', '5'});
+        QStringList last = emptyValues();
+        last[15] = "99";
+        QTest::newRow("channel order is kept") << last << QByteArray("\x00" "99", 3);
+    }
+    void allChannels()
+    {
+        QFETCH(QStringList, values);
+        QFETCH(QByteArray, expected);
+        const BuiltMessage message = allChannelsMessage(values);
+        QVERIFY2(message.ok(), qPrintable(message.error));
+        QCOMPARE(message.bytes, expected);
+    }
+
+    void allChannelsFullIs129Bytes()
+    {
+        QStringList values;
+        for (const Channel &c : channels)
+            values << QString("%1=3456").arg(QString::fromLatin1(c.name)).left(maxValueBytes).leftJustified(8, 'x');
+        const BuiltMessage message = allChannelsMessage(values);
+        QVERIFY(message.ok());
+        QCOMPARE(message.bytes.size(), 129);
+        QCOMPARE(message.bytes.front(), '\0');
+        QCOMPARE(message.bytes.mid(1, 8), QByteArray("U1=3456x"));
+        QCOMPARE(message.bytes.right(8), QByteArray("H4=3456x"));
+    }
+
+    void allChannelsNeedsSixteenValues()
+    {
+        QVERIFY(!allChannelsMessage(QStringList(15, QString())).ok());
+    }
+
+    void clearAllIsOneByte() { QCOMPARE(clearAllMessage(), bytes({0x11})); }
+
+    void noMessageUsesCode0x10()
+    {
+        for (const Channel &c : channels)
+            QVERIFY(c.code != 0x10 && c.code != clearAllCode);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestMessages)
+#include "tst_messages.moc"

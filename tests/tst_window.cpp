@@ -1,0 +1,506 @@
+// The window, driven as the operator drives it: typing, clicking, pasting, with a pty as
+// the device and every error box answered and recorded.
+#include "ErrorBoxCatcher.h"
+#include "PtyDevice.h"
+#include "PortChoice.h"
+#include "SerialPortList.h"
+#include "TBlockSerial.h"
+#include "Unit1.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+TForm1::PortLister listing(std::string text)
+{
+    return [text] { return text; };
+}
+
+// Types any text, one key press per character; QTest::keyClicks takes ASCII only.
+void typeText(QWidget *widget, const QString &text)
+{
+    for (const QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+QByteArray bytes(std::initializer_list<int> values)
+{
+    QByteArray out;
+    for (int v : values)
+        out.append(static_cast<char>(v));
+    return out;
+}
+
+// A shown window with no listed ports, a pty as the device and a catcher for error boxes.
+struct Session
+{
+    ErrorBoxCatcher errors;
+    PtyDevice device;
+    TForm1 window{listing("")};
+
+    Session()
+    {
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+    }
+
+    QPushButton *button(const QString &name) { return window.findChild<QPushButton *>(name); }
+    QLineEdit *edit(int number) { return window.findChild<QLineEdit *>(QString("Edit%1").arg(number)); }
+
+    void click(const QString &name) { QTest::mouseClick(button(name), Qt::LeftButton); }
+
+    void openPort(const QString &name)
+    {
+        window.port->lineEdit()->clear();
+        QTest::keyClicks(window.port->lineEdit(), name);
+        click("OpenRS");
+    }
+
+    void open()
+    {
+        const auto shownBefore = errors.boxes().size();
+        openPort(device.slavePath());
+        QVERIFY2(errors.boxes().size() == shownBefore, qPrintable(errors.texts().join('\n')));
+        QVERIFY(!button("OpenRS")->isEnabled());
+        QVERIFY(button("CloseRS")->isEnabled());
+    }
+
+    bool noLinkShown() { return button("OpenRS")->isEnabled() && !button("CloseRS")->isEnabled(); }
+};
+
+} // namespace
+
+class TestWindow : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void layout_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("parentName");
+        QTest::addColumn<QRect>("geometry");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<bool>("enabled");
+
+        QTest::newRow("OpenRS") << "OpenRS" << "Form1" << QRect(279, 43, 65, 25) << "Open" << true;
+        QTest::newRow("port") << "port" << "Form1" << QRect(279, 16, 65, 21) << "" << true;
+        QTest::newRow("CloseRS") << "CloseRS" << "Form1" << QRect(279, 74, 65, 25) << "Close" << false;
+        QTest::newRow("GroupBox1") << "GroupBox1" << "Form1" << QRect(8, 8, 265, 89) << "Napięcie" << true;
+        QTest::newRow("GroupBox2") << "GroupBox2" << "Form1" << QRect(8, 103, 265, 89) << "Prąd" << true;
+        QTest::newRow("GroupBox3") << "GroupBox3" << "Form1" << QRect(8, 198, 265, 89) << "Temperatura" << true;
+        QTest::newRow("GroupBox4") << "GroupBox4" << "Form1" << QRect(8, 293, 265, 89) << "Wilgotność" << true;
+        QTest::newRow("Button17") << "Button17" << "Form1" << QRect(280, 121, 65, 27) << "Send all" << true;
+        QTest::newRow("Button18") << "Button18" << "Form1" << QRect(279, 154, 65, 25) << "Clear all" << true;
+        const QStringList captions{"U1", "U2", "U3", "U4", "I1", "I2", "I3", "I4",
+                                   "T1", "T2", "T3", "T4", "H1", "H2", "H3", "H4"};
+        for (int k = 1; k <= 16; ++k) {
+            const int g = (k - 1) / 4 + 1;
+            const int x = 8 + 63 * ((k - 1) % 4);
+            const QString group = QString("GroupBox%1").arg(g);
+            QTest::newRow(qPrintable(QString("Edit%1").arg(k)))
+                << QString("Edit%1").arg(k) << group << QRect(x, 24, 57, 21) << "" << true;
+            QTest::newRow(qPrintable(QString("Button%1").arg(k)))
+                << QString("Button%1").arg(k) << group << QRect(x, 51, 57, 25)
+                << captions[k - 1] << true;
+        }
+    }
+    void layout()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, parentName);
+        QFETCH(QRect, geometry);
+        QFETCH(QString, caption);
+        QFETCH(bool, enabled);
+
+        Session s;
+        auto *control = s.window.findChild<QWidget *>(name);
+        QVERIFY2(control, qPrintable(name));
+        QCOMPARE(control->parentWidget()->objectName(), parentName);
+        QCOMPARE(control->geometry(), geometry);
+        QCOMPARE(control->isEnabled(), enabled);
+        if (auto *button = qobject_cast<QPushButton *>(control)) {
+            QCOMPARE(button->text(), caption);
+            QVERIFY(!button->isDefault() && !button->autoDefault());
+        } else if (auto *group = qobject_cast<QGroupBox *>(control)) {
+            QCOMPARE(group->title(), caption);
+        } else if (auto *edit = qobject_cast<QLineEdit *>(control)) {
+            QCOMPARE(edit->maxLength(), 8);
+            QCOMPARE(edit->text(), QString());
+        } else if (auto *combo = qobject_cast<QComboBox *>(control)) {
+            QVERIFY(combo->isEditable());
+            QCOMPARE(combo->insertPolicy(), QComboBox::NoInsert);
+            QVERIFY(!combo->completer());
+        }
+    }
+
+    void windowProperties()
+    {
+        Session s;
+        QCOMPARE(s.window.windowTitle(), QString("RS232 tester"));
+        QCOMPARE(s.window.size(), QSize(353, 390));
+        QCOMPARE(s.window.font().family(), QString("Tahoma"));
+        QCOMPARE(s.window.font().pixelSize(), 11);
+        QCOMPARE(s.window.palette().color(QPalette::Window),
+                 QApplication::palette().color(QPalette::Button));
+        QVERIFY(s.window.windowFlags() & Qt::WindowMaximizeButtonHint);
+        QCOMPARE(s.window.findChildren<QPushButton *>().size(), 20);
+        QCOMPARE(s.window.findChildren<QLineEdit *>(QRegularExpression("^Edit")).size(), 16);
+    }
+
+    void resizingMovesNothing()
+    {
+        Session s;
+        const auto geometries = [&] {
+            QList<QRect> all;
+            for (const QWidget *w : s.window.findChildren<QWidget *>())
+                all << w->geometry();
+            return all;
+        };
+        const QList<QRect> before = geometries();
+        s.window.resize(700, 600);
+        QCOMPARE(geometries(), before);
+        s.window.showMaximized();
+        QTest::qWait(50);
+        QCOMPARE(geometries(), before);
+        s.window.resize(200, 150);
+        QCOMPARE(geometries(), before);
+    }
+
+    void tabOrder()
+    {
+        Session s;
+        QApplication::setActiveWindow(&s.window);
+        QVERIFY(QTest::qWaitForWindowActive(&s.window));
+        const auto focusedControl = [] {
+            QWidget *w = QApplication::focusWidget();
+            while (w && !w->objectName().contains(QRegularExpression("^(OpenRS|port|CloseRS|Edit|Button)")))
+                w = w->parentWidget();
+            return w ? w->objectName() : QString("nothing");
+        };
+        const auto walk = [&](const QString &from, int steps) {
+            s.window.findChild<QWidget *>(from)->setFocus(Qt::TabFocusReason);
+            QStringList visited{focusedControl()};
+            for (int i = 0; i < steps; ++i) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                visited << focusedControl();
+            }
+            return visited;
+        };
+
+        QStringList expected{"OpenRS", "port"}; // CloseRS is disabled at start
+        for (int g = 0; g < 4; ++g) {
+            for (int c = 1; c <= 4; ++c)
+                expected << QString("Edit%1").arg(4 * g + c);
+            for (int c = 1; c <= 4; ++c)
+                expected << QString("Button%1").arg(4 * g + c);
+        }
+        expected << "Button17" << "Button18" << "OpenRS";
+        QCOMPARE(walk("OpenRS", int(expected.size()) - 1), expected);
+
+        s.open(); // now OpenRS is disabled and CloseRS takes its place after port
+        QCOMPARE(walk("port", 2), (QStringList{"port", "CloseRS", "Edit1"}));
+    }
+
+    void valueBoxesTakeEightCodePageCharacters()
+    {
+        Session s;
+        QLineEdit *edit = s.edit(1);
+        QTest::keyClicks(edit, "123456789");
+        QCOMPARE(edit->text(), QString("12345678"));
+
+        edit = s.edit(2);
+        typeText(edit, "1€2°");
+        QCOMPARE(edit->text(), QString("12°"));
+
+        edit = s.edit(3);
+        QApplication::clipboard()->setText("abcdefghijkl");
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(edit->text(), QString("abcdefgh"));
+
+        edit = s.edit(4);
+        QTest::keyClicks(edit, "5");
+        QApplication::clipboard()->setText("1€");
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(edit->text(), QString("5"));
+    }
+
+    void typicalEvent()
+    {
+        Session s;
+        s.open();
+        QTest::keyClicks(s.edit(2), "12.5");
+        s.click("Button2");
+        QCOMPARE(s.device.expectExactly(bytes({0x01, 0x31, 0x32, 0x2E, 0x35})), QString());
+        QVERIFY(s.errors.boxes().isEmpty());
+
+        const termios line = s.device.lineSettings();
+        QCOMPARE(cfgetospeed(&line), speed_t(B19200));
+        QCOMPARE(line.c_cflag & (CSIZE | PARENB | CSTOPB | CRTSCTS), tcflag_t(CS8));
+        QCOMPARE(line.c_iflag & (IXON | IXOFF), tcflag_t(0));
+        QCOMPARE(line.c_lflag & (ICANON | ECHO), tcflag_t(0));
+    }
+
+    void everyButtonSendsItsMessage_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QByteArray>("expected");
+        // Each box k holds the text "k" (two digits from 10 on); H4 stays empty.
+        QByteArray all(1, '\0');
+        for (int k = 1; k <= 16; ++k) {
+            const QByteArray value = k == 16 ? QByteArray() : QByteArray::number(k);
+            QTest::newRow(qPrintable(QString("Button%1").arg(k)))
+                << QString("Button%1").arg(k) << QByteArray(1, char(k - 1)) + value;
+            all += value;
+        }
+        QTest::newRow("Send all joins every value") << "Button17" << all;
+        QTest::newRow("Clear all is 0x11") << "Button18" << bytes({0x11});
+    }
+    void everyButtonSendsItsMessage()
+    {
+        QFETCH(QString, button);
+        QFETCH(QByteArray, expected);
+        Session s;
+        s.open();
+        for (int k = 1; k <= 15; ++k)
+            QTest::keyClicks(s.edit(k), QString::number(k));
+        s.click(button);
+        QCOMPARE(s.device.expectExactly(expected), QString());
+        QVERIFY(s.errors.boxes().isEmpty());
+        for (int k = 1; k <= 15; ++k)
+            QCOMPARE(s.edit(k)->text(), QString::number(k)); // nothing writes into a box
+    }
+
+    void sendAllOfFullBoxesIsOneMessageOf129Bytes()
+    {
+        Session s;
+        s.open();
+        QByteArray expected(1, '\0');
+        for (int k = 1; k <= 16; ++k) {
+            const QString value = QString("%1.234567").arg(k % 10);
+            QTest::keyClicks(s.edit(k), value);
+            expected += value.toLatin1();
+        }
+        s.click("Button17");
+        QCOMPARE(expected.size(), 129);
+        QCOMPARE(s.device.expectExactly(expected), QString());
+    }
+
+    void spacesAndSignsAreSentAsTyped()
+    {
+        Session s;
+        s.open();
+        QTest::keyClicks(s.edit(7), " -3.5");
+        s.click("Button7");
+        QCOMPARE(s.device.expectExactly(bytes({0x06, 0x20, 0x2D, 0x33, 0x2E, 0x35})), QString());
+    }
+
+    void enterSendsNothing()
+    {
+        Session s;
+        s.open();
+        QTest::keyClicks(s.edit(2), "12.5");
+        QTest::keyClick(s.edit(2), Qt::Key_Return);
+        QTest::keyClick(s.edit(2), Qt::Key_Enter);
+        QTest::keyClick(s.window.port->lineEdit(), Qt::Key_Return);
+        QCOMPARE(s.device.readFor(200ms), QByteArray());
+        QCOMPARE(s.window.port->count(), 0);
+    }
+
+    void sendingWithoutALinkSendsNothingAndSaysSo()
+    {
+        Session s;
+        for (const char *name : {"Button1", "Button17", "Button18"})
+            s.click(name);
+        QCOMPARE(s.errors.texts(), QStringList(3, "No port is open."));
+        QVERIFY(s.button("Button1")->isEnabled() && s.button("Button17")->isEnabled());
+
+        s.open();
+        s.click("CloseRS");
+        QVERIFY(s.noLinkShown());
+        s.click("Button18");
+        QCOMPARE(s.errors.texts().size(), 4);
+        QCOMPARE(s.device.readFor(200ms), QByteArray());
+    }
+
+    void failedOpenIsShownAndLeavesNoLink_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("empty port box") << "" << "No port name is given";
+        QTest::newRow("no such port") << "/dev/rs232-tester-missing" << "there is no such port";
+        QTest::newRow("a directory") << "/tmp" << "not a serial device";
+    }
+    void failedOpenIsShownAndLeavesNoLink()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, reason);
+        Session s;
+        s.openPort(name);
+        QCOMPARE(s.errors.boxes().size(), 1);
+        const ErrorBoxCatcher::Box box = s.errors.boxes().front();
+        QCOMPARE(box.title, QString("RS232 tester"));
+        QVERIFY(box.critical);
+        QVERIFY2(box.text.contains(reason) && box.text.contains(name), qPrintable(box.text));
+        QVERIFY(s.noLinkShown());
+        s.click("Button1");
+        QCOMPARE(s.errors.texts().last(), QString("No port is open."));
+    }
+
+    void regularFileAsPortIsNotTouched()
+    {
+        Session s;
+        QTemporaryDir dir;
+        const QString path = dir.filePath("capture.bin");
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("original");
+        }
+        s.openPort(path);
+        QVERIFY(s.noLinkShown());
+        QVERIFY2(s.errors.texts().value(0).contains("not a serial device"),
+                 qPrintable(s.errors.texts().join('\n')));
+        s.click("Button18");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("original"));
+    }
+
+    void portHeldElsewhereIsInUse()
+    {
+        Session s;
+        TBlockSerial other;
+        QVERIFY(other.open(s.device.slavePath()));
+        s.openPort(s.device.slavePath());
+        QVERIFY(s.noLinkShown());
+        QVERIFY2(s.errors.texts().value(0).contains("in use by another program"),
+                 qPrintable(s.errors.texts().join('\n')));
+    }
+
+    void failedWritesAreShownOncePerClickAndKeepTheLink()
+    {
+        Session s;
+        s.open();
+        QTest::keyClicks(s.edit(2), "12.5");
+        s.device.hangUp();
+        s.click("Button2");
+        s.click("Button2");
+        QCOMPARE(s.errors.boxes().size(), 2);
+        for (const QString &text : s.errors.texts())
+            QVERIFY2(text.startsWith("Cannot write to port " + s.device.slavePath()), qPrintable(text));
+        QVERIFY(!s.button("OpenRS")->isEnabled()); // still held: Close is how to let go
+        s.click("CloseRS");
+        QVERIFY(s.noLinkShown());
+    }
+
+    void stalledDeviceIsReportedAndGetsNoStaleBytes()
+    {
+        Session s;
+        s.open();
+        QTest::keyClicks(s.edit(2), "12.5");
+        s.device.stopReading();
+        QElapsedTimer clock;
+        clock.start();
+        s.click("Button2");
+        QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(s.errors.boxes().size(), 1);
+        QVERIFY2(s.errors.texts().front().contains("took no data"), qPrintable(s.errors.texts().front()));
+
+        s.device.resumeReading();
+        QCOMPARE(s.device.readFor(300ms), QByteArray());
+        s.click("Button18");
+        QCOMPARE(s.device.expectExactly(bytes({0x11})), QString());
+    }
+
+    void openCloseOpenClose()
+    {
+        Session s;
+        PtyDevice second;
+        for (const PtyDevice *device : {&s.device, &second}) {
+            s.openPort(device->slavePath());
+            QVERIFY2(s.errors.boxes().isEmpty(), qPrintable(s.errors.texts().join('\n')));
+            s.click("Button18");
+            s.click("CloseRS");
+            QVERIFY(s.noLinkShown());
+        }
+        QCOMPARE(s.device.expectExactly(bytes({0x11})), QString());
+        QCOMPARE(second.expectExactly(bytes({0x11})), QString());
+        // Close released the port: another program can take it now.
+        TBlockSerial other;
+        QVERIFY2(other.open(s.device.slavePath()), qPrintable(other.lastError()));
+    }
+
+    void closingWithALinkHeldAsksNothing()
+    {
+        Session s;
+        s.open();
+        QVERIFY(s.window.close());
+        QVERIFY(s.errors.boxes().isEmpty());
+    }
+
+    void portBoxIsFilledFromTheList_data()
+    {
+        QTest::addColumn<QString>("listText");
+        QTest::addColumn<QStringList>("items");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("no ports") << "" << QStringList{} << "";
+        QTest::newRow("COM1 and COM2") << "COM1,COM2" << QStringList{"COM1", "COM2"} << "COM1";
+        QTest::newRow("COM10 then COM3 preselects COM10")
+            << "COM10,COM3" << QStringList{"COM10", "COM3"} << "COM10";
+        QTest::newRow("COM3 then COM1 unsorted") << "COM3,COM1" << QStringList{"COM3", "COM1"} << "COM3";
+        QTest::newRow("ttyUSB0 whole") << "ttyUSB0,ttyS0" << QStringList{"ttyUSB0", "ttyS0"} << "ttyUSB0";
+        QTest::newRow("a quoted name shows unquoted")
+            << "\"USB Serial\",COM1" << QStringList{"USB Serial", "COM1"} << "USB Serial";
+        QTest::newRow("one empty entry") << "\"\"" << QStringList{""} << "";
+    }
+    void portBoxIsFilledFromTheList()
+    {
+        QFETCH(QString, listText);
+        QFETCH(QStringList, items);
+        QFETCH(QString, text);
+        ErrorBoxCatcher errors;
+        TForm1 window(listing(listText.toStdString()));
+        QStringList shown;
+        for (int i = 0; i < window.port->count(); ++i)
+            shown << window.port->itemText(i);
+        QCOMPARE(shown, items);
+        QCOMPARE(window.port->currentText(), text);
+        QVERIFY(errors.boxes().isEmpty());
+    }
+
+    void failedListingIsShownAndLeavesTheBoxEmpty()
+    {
+        ErrorBoxCatcher errors;
+        TForm1 window([]() -> std::string { throw PortListError("registry value \"x\" is not text"); });
+        QCOMPARE(errors.boxes().size(), 1);
+        QCOMPARE(errors.boxes().front().title, QString("RS232 tester"));
+        QVERIFY(errors.texts().front().contains("is not text"));
+        QCOMPARE(window.port->count(), 0);
+        QCOMPARE(window.port->currentText(), QString());
+    }
+
+    void systemListShowsInTheBox()
+    {
+        // The machine's own list: whatever it holds, the box shows it whole and in order.
+        ErrorBoxCatcher errors;
+        TForm1 window;
+        const PortChoice choice = portChoice(ListSerialPorts());
+        QCOMPARE(window.port->count(), int(choice.entries.size()));
+        QCOMPARE(window.port->currentText(), QString::fromStdString(choice.preselected));
+    }
+};
+
+QTEST_MAIN(TestWindow)
+#include "tst_window.moc"

@@ -1,0 +1,232 @@
+#include "Unit1.h"
+
+#include "AppTitle.h"
+#include "ErrorBox.h"
+#include "Messages.h"
+#include "PortChoice.h"
+#include "SerialPortList.h"
+#include "TBlockSerial.h"
+#include "ValueValidator.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <memory>
+
+namespace {
+
+// The one link to the device: held from a successful Open until Close.
+std::unique_ptr<TBlockSerial> Serial;
+
+// The layout is fixed in pixels at 96 dpi; nothing is anchored, so resizing moves nothing.
+constexpr QSize clientSize{353, 390};
+constexpr QRect openRect{279, 43, 65, 25};
+constexpr QRect portRect{279, 16, 65, 21};
+constexpr QRect closeRect{279, 74, 65, 25};
+constexpr QRect sendAllRect{280, 121, 65, 27};
+constexpr QRect clearAllRect{279, 154, 65, 25};
+
+constexpr int groupLeft = 8;
+constexpr int groupTop = 8;
+constexpr int groupPitch = 95;
+constexpr QSize groupSize{265, 89};
+constexpr int columnLeft = 8;
+constexpr int columnPitch = 63;
+constexpr int valueTop = 24;
+constexpr int buttonTop = 51;
+constexpr QSize valueSize{57, 21};
+constexpr QSize buttonSize{57, 25};
+
+// The Polish names of the four quantities, one group box each.
+const std::array<QString, 4> groupCaptions{
+    QStringLiteral("Napięcie"),
+    QStringLiteral("Prąd"),
+    QStringLiteral("Temperatura"),
+    QStringLiteral("Wilgotność"),
+};
+
+QPushButton *makeButton(QWidget *parent, const QString &name, const QString &caption,
+                        const QRect &rect)
+{
+    auto *button = new QPushButton(caption, parent);
+    button->setObjectName(name);
+    button->setGeometry(rect);
+    return button;
+}
+
+} // namespace
+
+TForm1::TForm1(PortLister listPorts, QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(applicationTitle());
+    resize(clientSize);
+
+    QPalette buttonFace = palette();
+    buttonFace.setColor(QPalette::Window, buttonFace.color(QPalette::Button));
+    setPalette(buttonFace);
+    setAutoFillBackground(true);
+
+    // Tahoma where it is installed, otherwise the closest sans-serif face; 11 pixels is
+    // 8 points at the 96 dpi the layout is drawn for.
+    QFont tahoma(QStringLiteral("Tahoma"));
+    tahoma.setStyleHint(QFont::SansSerif);
+    tahoma.setPixelSize(11);
+    setFont(tahoma);
+
+    OpenRS = makeButton(this, QStringLiteral("OpenRS"), QStringLiteral("Open"), openRect);
+
+    port = new QComboBox(this);
+    port->setObjectName(QStringLiteral("port"));
+    port->setEditable(true);
+    port->setGeometry(portRect);
+    // What the operator types is what Open uses: no inline completion that could silently
+    // lengthen "ttyUSB1" to a listed "ttyUSB10", and Enter adds nothing to the list.
+    port->setCompleter(nullptr);
+    port->setInsertPolicy(QComboBox::NoInsert);
+
+    CloseRS = makeButton(this, QStringLiteral("CloseRS"), QStringLiteral("Close"), closeRect);
+    buildChannelGroups();
+    Button17 =
+        makeButton(this, QStringLiteral("Button17"), QStringLiteral("Send all"), sendAllRect);
+    Button18 =
+        makeButton(this, QStringLiteral("Button18"), QStringLiteral("Clear all"), clearAllRect);
+
+    connect(OpenRS, &QPushButton::clicked, this, &TForm1::OpenRSClick);
+    connect(CloseRS, &QPushButton::clicked, this, &TForm1::CloseRSClick);
+    connect(Button17, &QPushButton::clicked, this, &TForm1::Button17Click);
+    connect(Button18, &QPushButton::clicked, this, &TForm1::Button18Click);
+
+    setTabOrder();
+    showLinkHeld(false);
+    FormCreate(listPorts ? listPorts : PortLister(ListSerialPorts));
+}
+
+TForm1::~TForm1()
+{
+    Serial.reset();
+}
+
+void TForm1::buildChannelGroups()
+{
+    for (std::size_t g = 0; g < GroupBox.size(); ++g) {
+        auto *group = new QGroupBox(groupCaptions[g], this);
+        group->setObjectName(QStringLiteral("GroupBox%1").arg(g + 1));
+        group->setGeometry(QRect(QPoint(groupLeft, groupTop + groupPitch * static_cast<int>(g)),
+                                 groupSize));
+        GroupBox[g] = group;
+    }
+    for (const Channel &channel : channels) {
+        const int index = channel.number - 1;
+        QGroupBox *group = GroupBox[static_cast<std::size_t>(index / channelsPerGroup)];
+        const int left = columnLeft + columnPitch * (index % channelsPerGroup);
+
+        auto *value = new QLineEdit(group);
+        value->setObjectName(QStringLiteral("Edit%1").arg(channel.number));
+        value->setGeometry(QRect(QPoint(left, valueTop), valueSize));
+        value->setMaxLength(maxValueBytes);
+        value->setValidator(new ValueValidator(value));
+        Edit[static_cast<std::size_t>(index)] = value;
+
+        auto *button =
+            makeButton(group, QStringLiteral("Button%1").arg(channel.number),
+                       QString::fromLatin1(channel.name), QRect(QPoint(left, buttonTop), buttonSize));
+        connect(button, &QPushButton::clicked, this,
+                [this, number = channel.number] { ButtonClick(number); });
+        Button[static_cast<std::size_t>(index)] = button;
+    }
+}
+
+void TForm1::setTabOrder()
+{
+    QList<QWidget *> order{OpenRS, port, CloseRS};
+    for (int g = 0; g < static_cast<int>(GroupBox.size()); ++g) {
+        for (int c = 0; c < channelsPerGroup; ++c)
+            order << Edit[static_cast<std::size_t>(g * channelsPerGroup + c)];
+        for (int c = 0; c < channelsPerGroup; ++c)
+            order << Button[static_cast<std::size_t>(g * channelsPerGroup + c)];
+    }
+    order << Button17 << Button18;
+    for (qsizetype i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
+}
+
+void TForm1::showLinkHeld(bool held)
+{
+    OpenRS->setEnabled(!held);
+    CloseRS->setEnabled(held);
+}
+
+void TForm1::FormCreate(const PortLister &listPorts)
+{
+    try {
+        const PortChoice choice = portChoice(listPorts());
+        for (const std::string &entry : choice.entries)
+            port->addItem(QString::fromStdString(entry));
+        port->setEditText(QString::fromStdString(choice.preselected));
+    } catch (const PortListError &error) {
+        port->clear();
+        showErrorBox(this, QString::fromStdString(error.what()));
+    }
+}
+
+void TForm1::OpenRSClick()
+{
+    auto link = std::make_unique<TBlockSerial>();
+    if (!link->open(port->currentText()) || !link->configure()) {
+        showErrorBox(this, link->lastError());
+        return;
+    }
+    Serial = std::move(link);
+    showLinkHeld(true);
+}
+
+void TForm1::CloseRSClick()
+{
+    Serial.reset();
+    showLinkHeld(false);
+}
+
+void TForm1::ButtonClick(int channelNumber)
+{
+    send(channelMessage(channelNumber,
+                        Edit[static_cast<std::size_t>(channelNumber - 1)]->text()));
+}
+
+void TForm1::Button17Click()
+{
+    QStringList values;
+    for (const QLineEdit *value : Edit)
+        values << value->text();
+    send(allChannelsMessage(values));
+}
+
+void TForm1::Button18Click()
+{
+    if (!linkHeld())
+        return;
+    if (!Serial->writeByte(clearAllCode))
+        showErrorBox(this, Serial->lastError());
+}
+
+bool TForm1::linkHeld()
+{
+    if (!Serial)
+        showErrorBox(this, QStringLiteral("No port is open."));
+    return Serial != nullptr;
+}
+
+void TForm1::send(const BuiltMessage &message)
+{
+    if (!linkHeld())
+        return;
+    if (!message.ok()) {
+        showErrorBox(this, message.error);
+        return;
+    }
+    if (!Serial->writeBytes(message.bytes))
+        showErrorBox(this, Serial->lastError());
+}
