@@ -19,10 +19,22 @@ inline constexpr int channelsPerGroup = 4;
 inline constexpr int maxValueBytes = 8;
 
 inline constexpr std::array<Channel, channelCount> channels{{
-    {1, "U1", 0x00},  {2, "U2", 0x01},  {3, "U3", 0x02},  {4, "U4", 0x03},
-    {5, "I1", 0x04},  {6, "I2", 0x05},  {7, "I3", 0x06},  {8, "I4", 0x07},
-    {9, "T1", 0x08},  {10, "T2", 0x09}, {11, "T3", 0x0A}, {12, "T4", 0x0B},
-    {13, "H1", 0x0C}, {14, "H2", 0x0D}, {15, "H3", 0x0E}, {16, "H4", 0x0F},
+    {1, "U1", 0x00},
+    {2, "U2", 0x01},
+    {3, "U3", 0x02},
+    {4, "U4", 0x03},
+    {5, "I1", 0x04},
+    {6, "I2", 0x05},
+    {7, "I3", 0x06},
+    {8, "I4", 0x07},
+    {9, "T1", 0x08},
+    {10, "T2", 0x09},
+    {11, "T3", 0x0A},
+    {12, "T4", 0x0B},
+    {13, "H1", 0x0C},
+    {14, "H2", 0x0D},
+    {15, "H3", 0x0E},
+    {16, "H4", 0x0F},
 }};
 
 // The channel with this number, 1 to 16.

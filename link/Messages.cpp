@@ -14,9 +14,10 @@ BuiltMessage checkedValue(int number, const QString &value)
 {
     const std::optional<QByteArray> bytes = valueBytes(value);
     if (!bytes)
-        return {{}, QStringLiteral("The value of %1 has a character that the serial line's "
-                                   "code page cannot carry.")
-                        .arg(channelName(number))};
+        return {{},
+                QStringLiteral("The value of %1 has a character that the serial line's "
+                               "code page cannot carry.")
+                    .arg(channelName(number))};
     if (bytes->size() > maxValueBytes)
         return {{},
                 QStringLiteral("The value of %1 is longer than %2 bytes.")
@@ -39,9 +40,10 @@ BuiltMessage channelMessage(int number, const QString &value)
 BuiltMessage allChannelsMessage(const QStringList &values)
 {
     if (values.size() != channelCount)
-        return {{}, QStringLiteral("Send all needs %1 values, not %2.")
-                        .arg(channelCount)
-                        .arg(values.size())};
+        return {{},
+                QStringLiteral("Send all needs %1 values, not %2.")
+                    .arg(channelCount)
+                    .arg(values.size())};
     QByteArray message(1, allChannelsCode);
     for (int number = 1; number <= channelCount; ++number) {
         const BuiltMessage checked = checkedValue(number, values.at(number - 1));

@@ -28,7 +28,8 @@ QString devicePath(const QString &portName)
 AccessCheck checkAccess(const QString &devicePath)
 {
     const QByteArray path = QFile::encodeName(devicePath);
-    struct stat st{};
+    struct stat st
+    {};
     if (::stat(path.constData(), &st) != 0) {
         if (errno == ENOENT || errno == ENOTDIR)
             return {Access::Missing, {}};
@@ -57,8 +58,8 @@ bool waitUntilSent(qintptr handle, QDeadlineTimer deadline)
         if (deadline.hasExpired())
             return false;
         const auto nap = std::clamp<microseconds>(wireTime(queued), 500us, 10ms);
-        std::this_thread::sleep_for(
-            std::min<microseconds>(nap, duration_cast<microseconds>(deadline.remainingTimeAsDuration())));
+        std::this_thread::sleep_for(std::min<microseconds>(
+            nap, duration_cast<microseconds>(deadline.remainingTimeAsDuration())));
     }
 }
 

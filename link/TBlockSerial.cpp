@@ -88,8 +88,8 @@ bool TBlockSerial::open(const QString &portName)
 bool TBlockSerial::configure(const LineSettings &settings)
 {
     if (!m_port.isOpen())
-        return fail(QStringLiteral("Cannot set the line of port %1: it is not open.")
-                        .arg(portLabel()));
+        return fail(
+            QStringLiteral("Cannot set the line of port %1: it is not open.").arg(portLabel()));
     const bool ok = m_port.setBaudRate(settings.baudRate) &&
                     m_port.setDataBits(settings.dataBits) && m_port.setParity(settings.parity) &&
                     m_port.setStopBits(settings.stopBits) &&
@@ -120,7 +120,9 @@ bool TBlockSerial::writeBytes(QByteArrayView bytes)
     const auto timedOut = [&] {
         return failWrite(QStringLiteral("the device took no data for %1 ms.").arg(limit.count()));
     };
-    const auto systemFailure = [&] { return failWrite(m_port.errorString() + QLatin1Char('.')); };
+    const auto systemFailure = [&] {
+        return failWrite(m_port.errorString() + QLatin1Char('.'));
+    };
 
     m_port.clearError();
     if (m_port.write(bytes.data(), bytes.size()) != bytes.size())
@@ -130,7 +132,8 @@ bool TBlockSerial::writeBytes(QByteArrayView bytes)
         if (deadline.hasExpired())
             return timedOut();
         if (!m_port.waitForBytesWritten(static_cast<int>(deadline.remainingTime()))) {
-            if (m_port.error() != QSerialPort::NoError && m_port.error() != QSerialPort::TimeoutError)
+            if (m_port.error() != QSerialPort::NoError &&
+                m_port.error() != QSerialPort::TimeoutError)
                 return systemFailure();
             if (deadline.hasExpired())
                 return timedOut();

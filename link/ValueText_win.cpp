@@ -23,8 +23,8 @@ std::optional<QByteArray> valueBytes(const QString &text)
         BOOL usedDefault = FALSE;
         // No best-fit mapping: a character the code page lacks must be refused, not replaced
         // by a look-alike that the device would take for what the operator typed.
-        const int n = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, &wide, 1, out,
-                                          sizeof out, nullptr, &usedDefault);
+        const int n = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, &wide, 1, out, sizeof out,
+                                          nullptr, &usedDefault);
         if (n != 1 || usedDefault)
             return std::nullopt;
         bytes.append(out[0]);

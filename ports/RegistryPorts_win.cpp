@@ -25,7 +25,9 @@ std::string utf8(const wchar_t *text, std::size_t length)
 class OpenKey
 {
 public:
-    explicit OpenKey(HKEY key) : m_key(key) {}
+    explicit OpenKey(HKEY key)
+        : m_key(key)
+    {}
     ~OpenKey() { RegCloseKey(m_key); }
     OpenKey(const OpenKey &) = delete;
     OpenKey &operator=(const OpenKey &) = delete;

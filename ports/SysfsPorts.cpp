@@ -76,7 +76,8 @@ std::vector<std::string> sysfsPortNames(const fs::path &root)
         std::error_code resolveError;
         fs::path resolved = fs::canonical(device, resolveError);
         if (resolveError)
-            resolved = fs::weakly_canonical(tty, resolveError) / fs::read_symlink(device, linkError);
+            resolved =
+                fs::weakly_canonical(tty, resolveError) / fs::read_symlink(device, linkError);
         ports.push_back({resolved.lexically_normal().string(), tty.filename().string()});
     }
     std::sort(ports.begin(), ports.end(), [](const Port &a, const Port &b) {

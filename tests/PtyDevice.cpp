@@ -73,8 +73,7 @@ QString PtyDevice::expectExactly(const QByteArray &expected, std::chrono::millis
                                  std::chrono::milliseconds quiet)
 {
     const auto hex = [](const QByteArray &bytes) {
-        return bytes.isEmpty() ? QStringLiteral("nothing")
-                               : QString::fromLatin1(bytes.toHex(' '));
+        return bytes.isEmpty() ? QStringLiteral("nothing") : QString::fromLatin1(bytes.toHex(' '));
     };
     const QByteArray got = read(expected.size(), deadline);
     if (got.size() < expected.size())

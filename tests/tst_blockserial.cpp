@@ -5,10 +5,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <grp.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <grp.h>
 #include <unistd.h>
 
 using namespace std::chrono_literals;
@@ -92,8 +92,14 @@ private Q_SLOTS:
         TBlockSerial link;
         QVERIFY(link.open(device.slavePath()) && link.configure());
 
-        QVERIFY2(link.writeBytes(QByteArray("\x01" "12.5", 5)), qPrintable(link.lastError()));
-        QCOMPARE(device.expectExactly(QByteArray("\x01" "12.5", 5)), QString());
+        QVERIFY2(link.writeBytes(QByteArray("\x01"
+                                            "12.5",
+                                            5)),
+                 qPrintable(link.lastError()));
+        QCOMPARE(device.expectExactly(QByteArray("\x01"
+                                                 "12.5",
+                                                 5)),
+                 QString());
         QVERIFY(link.writeByte(0x11));
         QCOMPARE(device.expectExactly("\x11"), QString());
         // Every byte value passes untouched, CR, LF, XON/XOFF and 0xFF included.
@@ -108,12 +114,17 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("empty name") << "" << "No port name is given";
-        QTest::newRow("missing path") << "/dev/rs232-tester-no-such-port" << "there is no such port";
+        QTest::newRow("empty name") << ""
+                                    << "No port name is given";
+        QTest::newRow("missing path") << "/dev/rs232-tester-no-such-port"
+                                      << "there is no such port";
         QTest::newRow("bare name means /dev")
-            << "rs232-tester-no-such-port" << "(/dev/rs232-tester-no-such-port): there is no such port";
-        QTest::newRow("a directory") << "/tmp" << "not a serial device";
-        QTest::newRow("a character device that is no tty") << "/dev/null" << "/dev/null";
+            << "rs232-tester-no-such-port"
+            << "(/dev/rs232-tester-no-such-port): there is no such port";
+        QTest::newRow("a directory") << "/tmp"
+                                     << "not a serial device";
+        QTest::newRow("a character device that is no tty") << "/dev/null"
+                                                           << "/dev/null";
     }
     void openFailures()
     {
@@ -194,14 +205,17 @@ private Q_SLOTS:
         QVERIFY(link.open(device.slavePath()) && link.configure());
         device.hangUp();
 
-        QVERIFY(!link.writeBytes(QByteArray("\x01" "12.5", 5)));
+        QVERIFY(!link.writeBytes(QByteArray("\x01"
+                                            "12.5",
+                                            5)));
         QVERIFY2(link.lastError().startsWith("Cannot write to port " + device.slavePath()),
                  qPrintable(link.lastError()));
 
         const auto cpuBefore = cpuTime();
         QTest::qWait(500);
         const auto cpuUsed = cpuTime() - cpuBefore;
-        QVERIFY2(cpuUsed < 100ms, qPrintable(QString("%1 us of CPU in 500 ms idle").arg(cpuUsed.count())));
+        QVERIFY2(cpuUsed < 100ms,
+                 qPrintable(QString("%1 us of CPU in 500 ms idle").arg(cpuUsed.count())));
         QVERIFY(!link.writeByte(0x11)); // still fails, still reports
         QVERIFY(link.isOpen());
     }
@@ -213,13 +227,17 @@ private Q_SLOTS:
         QVERIFY(link.open(device.slavePath()) && link.configure());
         device.stopReading();
 
-        const QByteArray message("\x01" "12.5", 5);
+        const QByteArray message("\x01"
+                                 "12.5",
+                                 5);
         QElapsedTimer clock;
         clock.start();
         QVERIFY(!link.writeBytes(message));
         const auto limit = writeDeadline(message.size());
-        QVERIFY2(clock.elapsed() >= limit.count() - 50, qPrintable(QString::number(clock.elapsed())));
-        QVERIFY2(clock.elapsed() <= limit.count() + 500, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(clock.elapsed() >= limit.count() - 50,
+                 qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(clock.elapsed() <= limit.count() + 500,
+                 qPrintable(QString::number(clock.elapsed())));
         QVERIFY2(link.lastError().contains("took no data"), qPrintable(link.lastError()));
 
         device.resumeReading();

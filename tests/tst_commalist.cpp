@@ -17,10 +17,12 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<QByteArray>("preselected");
 
-        QTest::newRow("no ports is the empty text") << Entries{} << QByteArray("") << QByteArray("");
-        QTest::newRow("COM1 and COM2") << Entries{"COM1", "COM2"} << QByteArray("COM1,COM2")
-                                       << QByteArray("COM1");
-        QTest::newRow("a single COM3") << Entries{"COM3"} << QByteArray("COM3") << QByteArray("COM3");
+        QTest::newRow("no ports is the empty text")
+            << Entries{} << QByteArray("") << QByteArray("");
+        QTest::newRow("COM1 and COM2")
+            << Entries{"COM1", "COM2"} << QByteArray("COM1,COM2") << QByteArray("COM1");
+        QTest::newRow("a single COM3")
+            << Entries{"COM3"} << QByteArray("COM3") << QByteArray("COM3");
         QTest::newRow("COM10 then COM3 keeps order and preselects COM10 whole")
             << Entries{"COM10", "COM3"} << QByteArray("COM10,COM3") << QByteArray("COM10");
         QTest::newRow("COM3 then COM1 is not sorted")
@@ -32,18 +34,18 @@ private Q_SLOTS:
             << Entries{""} << QByteArray("\"\"") << QByteArray("");
         QTest::newRow("empty entries among others are nothing")
             << Entries{"", "COM1", "", ""} << QByteArray(",COM1,,") << QByteArray("");
-        QTest::newRow("duplicates stay") << Entries{"COM1", "COM1"} << QByteArray("COM1,COM1")
-                                         << QByteArray("COM1");
+        QTest::newRow("duplicates stay")
+            << Entries{"COM1", "COM1"} << QByteArray("COM1,COM1") << QByteArray("COM1");
         QTest::newRow("quotes are doubled inside quotes")
             << Entries{"a\"b"} << QByteArray("\"a\"\"b\"") << QByteArray("a\"b");
-        QTest::newRow("a comma is quoted") << Entries{"a,b", "c"} << QByteArray("\"a,b\",c")
-                                           << QByteArray("a,b");
+        QTest::newRow("a comma is quoted")
+            << Entries{"a,b", "c"} << QByteArray("\"a,b\",c") << QByteArray("a,b");
         QTest::newRow("control characters and a tab are quoted")
             << Entries{"a\tb", "\x01"} << QByteArray("\"a\tb\",\"\x01\"") << QByteArray("a\tb");
         QTest::newRow("UTF-8 bytes above 0x7F need no quotes")
             << Entries{"Port\xc5\x82"} << QByteArray("Port\xc5\x82") << QByteArray("Port\xc5\x82");
-        QTest::newRow("a Linux device name") << Entries{"ttyUSB0", "ttyS0"}
-                                             << QByteArray("ttyUSB0,ttyS0") << QByteArray("ttyUSB0");
+        QTest::newRow("a Linux device name")
+            << Entries{"ttyUSB0", "ttyS0"} << QByteArray("ttyUSB0,ttyS0") << QByteArray("ttyUSB0");
     }
     void roundTrip()
     {

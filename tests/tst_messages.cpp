@@ -30,14 +30,20 @@ private Q_SLOTS:
         QTest::addColumn<QString>("value");
         QTest::addColumn<QByteArray>("expected");
 
-        QTest::newRow("U2 12.5 is the typical event") << 2 << "12.5" << bytes({0x01, '1', '2', '.', '5'});
+        QTest::newRow("U2 12.5 is the typical event")
+            << 2 << "12.5" << bytes({0x01, '1', '2', '.', '5'});
         QTest::newRow("empty box sends the code alone") << 1 << "" << bytes({0x00});
         QTest::newRow("H4 empty is 0x0F") << 16 << "" << bytes({0x0F});
         QTest::newRow("leading space and sign are sent as typed")
             << 7 << " -3.5" << bytes({0x06, ' ', '-', '3', '.', '5'});
-        QTest::newRow("eight bytes make nine") << 12 << "12345678" << QByteArray("\x0B" "12345678");
-        QTest::newRow("a Latin-1 letter is one byte") << 9 << "25°" << bytes({0x08, '2', '5', 0xB0});
-        QTest::newRow("not a number is still sent") << 5 << "abc" << QByteArray("\x04" "abc");
+        QTest::newRow("eight bytes make nine") << 12 << "12345678"
+                                               << QByteArray("\x0B"
+                                                             "12345678");
+        QTest::newRow("a Latin-1 letter is one byte")
+            << 9 << "25°" << bytes({0x08, '2', '5', 0xB0});
+        QTest::newRow("not a number is still sent") << 5 << "abc"
+                                                    << QByteArray("\x04"
+                                                                  "abc");
     }
     void channelMessage()
     {
@@ -52,15 +58,18 @@ private Q_SLOTS:
     void everyChannelHasItsCode()
     {
         for (const Channel &c : channels)
-            QCOMPARE(::channelMessage(c.number, "1").bytes, QByteArray(1, char(c.number - 1)) + "1");
+            QCOMPARE(::channelMessage(c.number, "1").bytes,
+                     QByteArray(1, char(c.number - 1)) + "1");
     }
 
     void refusedValues_data()
     {
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("nine bytes") << "123456789" << "longer than 8 bytes";
-        QTest::newRow("a letter outside the code page") << "1€" << "code page";
+        QTest::newRow("nine bytes") << "123456789"
+                                    << "longer than 8 bytes";
+        QTest::newRow("a letter outside the code page") << "1€"
+                                                        << "code page";
     }
     void refusedValues()
     {
@@ -93,7 +102,10 @@ private Q_SLOTS:
             << twoValues << bytes({0x00, '1', '2', '5'});
         QStringList last = emptyValues();
         last[15] = "99";
-        QTest::newRow("channel order is kept") << last << QByteArray("\x00" "99", 3);
+        QTest::newRow("channel order is kept") << last
+                                               << QByteArray("\x00"
+                                                             "99",
+                                                             3);
     }
     void allChannels()
     {
@@ -108,7 +120,10 @@ private Q_SLOTS:
     {
         QStringList values;
         for (const Channel &c : channels)
-            values << QString("%1=3456").arg(QString::fromLatin1(c.name)).left(maxValueBytes).leftJustified(8, 'x');
+            values << QString("%1=3456")
+                          .arg(QString::fromLatin1(c.name))
+                          .left(maxValueBytes)
+                          .leftJustified(8, 'x');
         const BuiltMessage message = allChannelsMessage(values);
         QVERIFY(message.ok());
         QCOMPARE(message.bytes.size(), 129);

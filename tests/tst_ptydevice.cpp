@@ -48,8 +48,13 @@ private Q_SLOTS:
         PtyDevice device;
         Writer writer(device);
         QVERIFY(writer.ok());
-        writer.write(QByteArray("\x01" "12.5", 5));
-        QCOMPARE(device.expectExactly(QByteArray("\x01" "12.5", 5)), QString());
+        writer.write(QByteArray("\x01"
+                                "12.5",
+                                5));
+        QCOMPARE(device.expectExactly(QByteArray("\x01"
+                                                 "12.5",
+                                                 5)),
+                 QString());
     }
 
     void wrongBytesAreCaught()
@@ -96,8 +101,8 @@ private Q_SLOTS:
     void stoppedDeviceTakesNoData()
     {
         PtyDevice device;
-        const int fd = ::open(device.slavePath().toLocal8Bit().constData(),
-                              O_WRONLY | O_NOCTTY | O_NONBLOCK);
+        const int fd =
+            ::open(device.slavePath().toLocal8Bit().constData(), O_WRONLY | O_NOCTTY | O_NONBLOCK);
         QVERIFY(fd >= 0);
         device.stopReading();
         QCOMPARE(::write(fd, "x", 1), ssize_t(-1));

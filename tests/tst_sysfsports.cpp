@@ -15,12 +15,17 @@ namespace {
 class SysTree
 {
 public:
-    SysTree() : m_root(m_dir.path().toStdString()) { fs::create_directories(classTty()); }
+    SysTree()
+        : m_root(m_dir.path().toStdString())
+    {
+        fs::create_directories(classTty());
+    }
 
     fs::path classTty() const { return m_root / "class/tty"; }
 
     // A tty of the given hardware; `uartType` writes a `type` attribute as serial8250 has.
-    void addTty(const std::string &name, const std::string &hardware, const char *uartType = nullptr)
+    void addTty(const std::string &name, const std::string &hardware,
+                const char *uartType = nullptr)
     {
         const fs::path ttyDir = m_root / "devices" / hardware / "tty" / name;
         fs::create_directories(ttyDir);
@@ -65,8 +70,7 @@ private Q_SLOTS:
         sys.addTty("ttyUSB0", "pci0000:00/0000:00:14.0/usb1/1-1/1-1:1.0/ttyUSB0");
         sys.addTty("ttyACM0", "pci0000:00/0000:00:14.0/usb1/1-3/1-3:1.0");
 
-        QCOMPARE(sysfsPortNames(sys.classTty()),
-                 (Names{"ttyUSB0", "ttyUSB1", "ttyACM0", "ttyS0"}));
+        QCOMPARE(sysfsPortNames(sys.classTty()), (Names{"ttyUSB0", "ttyUSB1", "ttyACM0", "ttyS0"}));
     }
 
     void portsOfOneDeviceComeInNumberOrder()

@@ -1,8 +1,8 @@
 // The window, driven as the operator drives it: typing, clicking, pasting, with a pty as
 // the device and every error box answered and recorded.
 #include "ErrorBoxCatcher.h"
-#include "PtyDevice.h"
 #include "PortChoice.h"
+#include "PtyDevice.h"
 #include "SerialPortList.h"
 #include "TBlockSerial.h"
 #include "Unit1.h"
@@ -22,7 +22,9 @@ namespace {
 
 TForm1::PortLister listing(std::string text)
 {
-    return [text] { return text; };
+    return [text] {
+        return text;
+    };
 }
 
 // Types any text, one key press per character; QTest::keyClicks takes ASCII only.
@@ -54,7 +56,10 @@ struct Session
     }
 
     QPushButton *button(const QString &name) { return window.findChild<QPushButton *>(name); }
-    QLineEdit *edit(int number) { return window.findChild<QLineEdit *>(QString("Edit%1").arg(number)); }
+    QLineEdit *edit(int number)
+    {
+        return window.findChild<QLineEdit *>(QString("Edit%1").arg(number));
+    }
 
     void click(const QString &name) { QTest::mouseClick(button(name), Qt::LeftButton); }
 
@@ -92,15 +97,24 @@ private Q_SLOTS:
         QTest::addColumn<QString>("caption");
         QTest::addColumn<bool>("enabled");
 
-        QTest::newRow("OpenRS") << "OpenRS" << "Form1" << QRect(279, 43, 65, 25) << "Open" << true;
-        QTest::newRow("port") << "port" << "Form1" << QRect(279, 16, 65, 21) << "" << true;
-        QTest::newRow("CloseRS") << "CloseRS" << "Form1" << QRect(279, 74, 65, 25) << "Close" << false;
-        QTest::newRow("GroupBox1") << "GroupBox1" << "Form1" << QRect(8, 8, 265, 89) << "Napięcie" << true;
-        QTest::newRow("GroupBox2") << "GroupBox2" << "Form1" << QRect(8, 103, 265, 89) << "Prąd" << true;
-        QTest::newRow("GroupBox3") << "GroupBox3" << "Form1" << QRect(8, 198, 265, 89) << "Temperatura" << true;
-        QTest::newRow("GroupBox4") << "GroupBox4" << "Form1" << QRect(8, 293, 265, 89) << "Wilgotność" << true;
-        QTest::newRow("Button17") << "Button17" << "Form1" << QRect(280, 121, 65, 27) << "Send all" << true;
-        QTest::newRow("Button18") << "Button18" << "Form1" << QRect(279, 154, 65, 25) << "Clear all" << true;
+        QTest::newRow("OpenRS") << "OpenRS"
+                                << "Form1" << QRect(279, 43, 65, 25) << "Open" << true;
+        QTest::newRow("port") << "port"
+                              << "Form1" << QRect(279, 16, 65, 21) << "" << true;
+        QTest::newRow("CloseRS") << "CloseRS"
+                                 << "Form1" << QRect(279, 74, 65, 25) << "Close" << false;
+        QTest::newRow("GroupBox1") << "GroupBox1"
+                                   << "Form1" << QRect(8, 8, 265, 89) << "Napięcie" << true;
+        QTest::newRow("GroupBox2") << "GroupBox2"
+                                   << "Form1" << QRect(8, 103, 265, 89) << "Prąd" << true;
+        QTest::newRow("GroupBox3") << "GroupBox3"
+                                   << "Form1" << QRect(8, 198, 265, 89) << "Temperatura" << true;
+        QTest::newRow("GroupBox4") << "GroupBox4"
+                                   << "Form1" << QRect(8, 293, 265, 89) << "Wilgotność" << true;
+        QTest::newRow("Button17") << "Button17"
+                                  << "Form1" << QRect(280, 121, 65, 27) << "Send all" << true;
+        QTest::newRow("Button18") << "Button18"
+                                  << "Form1" << QRect(279, 154, 65, 25) << "Clear all" << true;
         const QStringList captions{"U1", "U2", "U3", "U4", "I1", "I2", "I3", "I4",
                                    "T1", "T2", "T3", "T4", "H1", "H2", "H3", "H4"};
         for (int k = 1; k <= 16; ++k) {
@@ -110,8 +124,8 @@ private Q_SLOTS:
             QTest::newRow(qPrintable(QString("Edit%1").arg(k)))
                 << QString("Edit%1").arg(k) << group << QRect(x, 24, 57, 21) << "" << true;
             QTest::newRow(qPrintable(QString("Button%1").arg(k)))
-                << QString("Button%1").arg(k) << group << QRect(x, 51, 57, 25)
-                << captions[k - 1] << true;
+                << QString("Button%1").arg(k) << group << QRect(x, 51, 57, 25) << captions[k - 1]
+                << true;
         }
     }
     void layout()
@@ -183,7 +197,8 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowActive(&s.window));
         const auto focusedControl = [] {
             QWidget *w = QApplication::focusWidget();
-            while (w && !w->objectName().contains(QRegularExpression("^(OpenRS|port|CloseRS|Edit|Button)")))
+            while (w && !w->objectName().contains(
+                            QRegularExpression("^(OpenRS|port|CloseRS|Edit|Button)")))
                 w = w->parentWidget();
             return w ? w->objectName() : QString("nothing");
         };
@@ -204,7 +219,9 @@ private Q_SLOTS:
             for (int c = 1; c <= 4; ++c)
                 expected << QString("Button%1").arg(4 * g + c);
         }
-        expected << "Button17" << "Button18" << "OpenRS";
+        expected << "Button17"
+                 << "Button18"
+                 << "OpenRS";
         QCOMPARE(walk("OpenRS", int(expected.size()) - 1), expected);
 
         s.open(); // now OpenRS is disabled and CloseRS takes its place after port
@@ -338,9 +355,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("empty port box") << "" << "No port name is given";
-        QTest::newRow("no such port") << "/dev/rs232-tester-missing" << "there is no such port";
-        QTest::newRow("a directory") << "/tmp" << "not a serial device";
+        QTest::newRow("empty port box") << ""
+                                        << "No port name is given";
+        QTest::newRow("no such port") << "/dev/rs232-tester-missing"
+                                      << "there is no such port";
+        QTest::newRow("a directory") << "/tmp"
+                                     << "not a serial device";
     }
     void failedOpenIsShownAndLeavesNoLink()
     {
@@ -399,7 +419,8 @@ private Q_SLOTS:
         s.click("Button2");
         QCOMPARE(s.errors.boxes().size(), 2);
         for (const QString &text : s.errors.texts())
-            QVERIFY2(text.startsWith("Cannot write to port " + s.device.slavePath()), qPrintable(text));
+            QVERIFY2(text.startsWith("Cannot write to port " + s.device.slavePath()),
+                     qPrintable(text));
         QVERIFY(!s.button("OpenRS")->isEnabled()); // still held: Close is how to let go
         s.click("CloseRS");
         QVERIFY(s.noLinkShown());
@@ -416,7 +437,8 @@ private Q_SLOTS:
         s.click("Button2");
         QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(s.errors.boxes().size(), 1);
-        QVERIFY2(s.errors.texts().front().contains("took no data"), qPrintable(s.errors.texts().front()));
+        QVERIFY2(s.errors.texts().front().contains("took no data"),
+                 qPrintable(s.errors.texts().front()));
 
         s.device.resumeReading();
         QCOMPARE(s.device.readFor(300ms), QByteArray());
@@ -459,8 +481,10 @@ private Q_SLOTS:
         QTest::newRow("COM1 and COM2") << "COM1,COM2" << QStringList{"COM1", "COM2"} << "COM1";
         QTest::newRow("COM10 then COM3 preselects COM10")
             << "COM10,COM3" << QStringList{"COM10", "COM3"} << "COM10";
-        QTest::newRow("COM3 then COM1 unsorted") << "COM3,COM1" << QStringList{"COM3", "COM1"} << "COM3";
-        QTest::newRow("ttyUSB0 whole") << "ttyUSB0,ttyS0" << QStringList{"ttyUSB0", "ttyS0"} << "ttyUSB0";
+        QTest::newRow("COM3 then COM1 unsorted")
+            << "COM3,COM1" << QStringList{"COM3", "COM1"} << "COM3";
+        QTest::newRow("ttyUSB0 whole")
+            << "ttyUSB0,ttyS0" << QStringList{"ttyUSB0", "ttyS0"} << "ttyUSB0";
         QTest::newRow("a quoted name shows unquoted")
             << "\"USB Serial\",COM1" << QStringList{"USB Serial", "COM1"} << "USB Serial";
         QTest::newRow("one empty entry") << "\"\"" << QStringList{""} << "";
@@ -483,7 +507,8 @@ private Q_SLOTS:
     void failedListingIsShownAndLeavesTheBoxEmpty()
     {
         ErrorBoxCatcher errors;
-        TForm1 window([]() -> std::string { throw PortListError("registry value \"x\" is not text"); });
+        TForm1 window(
+            []() -> std::string { throw PortListError("registry value \"x\" is not text"); });
         QCOMPARE(errors.boxes().size(), 1);
         QCOMPARE(errors.boxes().front().title, QString("RS232 tester"));
         QVERIFY(errors.texts().front().contains("is not text"));

@@ -115,8 +115,8 @@ void TForm1::buildChannelGroups()
     for (std::size_t g = 0; g < GroupBox.size(); ++g) {
         auto *group = new QGroupBox(groupCaptions[g], this);
         group->setObjectName(QStringLiteral("GroupBox%1").arg(g + 1));
-        group->setGeometry(QRect(QPoint(groupLeft, groupTop + groupPitch * static_cast<int>(g)),
-                                 groupSize));
+        group->setGeometry(
+            QRect(QPoint(groupLeft, groupTop + groupPitch * static_cast<int>(g)), groupSize));
         GroupBox[g] = group;
     }
     for (const Channel &channel : channels) {
@@ -131,9 +131,9 @@ void TForm1::buildChannelGroups()
         value->setValidator(new ValueValidator(value));
         Edit[static_cast<std::size_t>(index)] = value;
 
-        auto *button =
-            makeButton(group, QStringLiteral("Button%1").arg(channel.number),
-                       QString::fromLatin1(channel.name), QRect(QPoint(left, buttonTop), buttonSize));
+        auto *button = makeButton(group, QStringLiteral("Button%1").arg(channel.number),
+                                  QString::fromLatin1(channel.name),
+                                  QRect(QPoint(left, buttonTop), buttonSize));
         connect(button, &QPushButton::clicked, this,
                 [this, number = channel.number] { ButtonClick(number); });
         Button[static_cast<std::size_t>(index)] = button;
@@ -192,8 +192,7 @@ void TForm1::CloseRSClick()
 
 void TForm1::ButtonClick(int channelNumber)
 {
-    send(channelMessage(channelNumber,
-                        Edit[static_cast<std::size_t>(channelNumber - 1)]->text()));
+    send(channelMessage(channelNumber, Edit[static_cast<std::size_t>(channelNumber - 1)]->text()));
 }
 
 void TForm1::Button17Click()

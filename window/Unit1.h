@@ -32,7 +32,7 @@ public:
     QComboBox *port;
     QPushButton *CloseRS;
     std::array<QGroupBox *, channelCount / channelsPerGroup> GroupBox{};
-    std::array<QLineEdit *, channelCount> Edit{};   // value box of channel k at k − 1
+    std::array<QLineEdit *, channelCount> Edit{};     // value box of channel k at k − 1
     std::array<QPushButton *, channelCount> Button{}; // button of channel k at k − 1
     QPushButton *Button17;
     QPushButton *Button18;
