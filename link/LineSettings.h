@@ -37,3 +37,8 @@ constexpr std::chrono::milliseconds writeDeadline(qint64 bytes)
     using namespace std::chrono;
     return 1s + ceil<milliseconds>(2 * wireTime(bytes));
 }
+
+// The protocol marks no message boundary, so the device, and our own monitor, take an idle
+// line as the end of a message. A sender that puts several messages on the line in a row
+// leaves at least this much silence between them.
+inline constexpr std::chrono::milliseconds messageGap{50};

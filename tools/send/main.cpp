@@ -1,0 +1,126 @@
+// rs232-send: the window's messages from a script or a test rig.
+#include "LineSettings.h"
+#include "PortChoice.h"
+#include "SendRequest.h"
+#include "SerialPortList.h"
+#include "TBlockSerial.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
+#include <cstdio>
+#include <thread>
+
+namespace {
+
+enum Exit
+{
+    Sent = 0,
+    LineFailed = 1,
+    UsageError = 2,
+};
+
+int fail(int status, const QString &message)
+{
+    std::fprintf(stderr, "rs232-send: %s\n", qPrintable(message));
+    return status;
+}
+
+QStringList systemPorts(QString *error)
+{
+    try {
+        QStringList names;
+        for (const std::string &name : portChoice(ListSerialPorts()).entries)
+            names << QString::fromStdString(name);
+        return names;
+    } catch (const PortListError &failure) {
+        *error = QString::fromStdString(failure.what());
+        return {};
+    }
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("rs232-send"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(PROJECT_VERSION));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Sends the RS232 tester's messages to a device at 19200 baud, 8N1.\n\n"
+                       "  rs232-send --port ttyUSB0 U2=12.5 I3=\" -3.5\"   one message per value\n"
+                       "  rs232-send --port ttyUSB0 --all U1=12 U2=5      one all-channels message\n"
+                       "  rs232-send --port ttyUSB0 --clear               the clear-all byte\n\n"
+                       "Exit status: 0 sent, 1 the port could not be opened or written, "
+                       "2 usage error (nothing is sent)."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    const QCommandLineOption portOption(
+        QStringLiteral("port"),
+        QStringLiteral("Serial port to send on; by default the one the window preselects."),
+        QStringLiteral("NAME"));
+    const QCommandLineOption allOption(QStringLiteral("all"),
+                                       QStringLiteral("Send one all-channels message."));
+    const QCommandLineOption clearOption(QStringLiteral("clear"),
+                                         QStringLiteral("Send the clear-all byte."));
+    const QCommandLineOption listOption(QStringLiteral("list"),
+                                        QStringLiteral("Print the serial ports, one a line."));
+    parser.addOptions({portOption, allOption, clearOption, listOption});
+    parser.addPositionalArgument(QStringLiteral("CHANNEL=VALUE"),
+                                 QStringLiteral("A channel (U1-U4, I1-I4, T1-T4, H1-H4) and "
+                                                "its value, at most 8 bytes."));
+    if (!parser.parse(QCoreApplication::arguments()))
+        return fail(UsageError, parser.errorText());
+    if (parser.isSet(QStringLiteral("help")))
+        parser.showHelp(Sent);
+    if (parser.isSet(QStringLiteral("version")))
+        parser.showVersion();
+
+    if (parser.isSet(listOption)) {
+        if (parser.isSet(allOption) || parser.isSet(clearOption) ||
+            !parser.positionalArguments().isEmpty())
+            return fail(UsageError, QStringLiteral("--list sends nothing; give it alone."));
+        QString error;
+        const QStringList ports = systemPorts(&error);
+        if (!error.isEmpty())
+            return fail(LineFailed, error);
+        for (const QString &name : ports)
+            std::printf("%s\n", qPrintable(name));
+        return Sent;
+    }
+
+    if (parser.isSet(allOption) && parser.isSet(clearOption))
+        return fail(UsageError, QStringLiteral("--all and --clear exclude each other."));
+    const SendMode mode = parser.isSet(clearOption) ? SendMode::ClearAll
+                          : parser.isSet(allOption) ? SendMode::AllChannels
+                                                    : SendMode::EachChannel;
+    const SendRequest request = buildSendRequest(mode, parser.positionalArguments());
+    if (!request.ok())
+        return fail(UsageError, request.usageError);
+
+    QString portName = parser.value(portOption);
+    if (!parser.isSet(portOption)) {
+        QString error;
+        const QStringList ports = systemPorts(&error);
+        if (!error.isEmpty())
+            return fail(LineFailed, error);
+        if (ports.isEmpty())
+            return fail(LineFailed, QStringLiteral("This machine lists no serial port; name one "
+                                                   "with --port."));
+        portName = ports.front();
+    }
+
+    TBlockSerial link;
+    if (!link.open(portName) || !link.configure())
+        return fail(LineFailed, link.lastError());
+    for (const QByteArray &message : request.messages) {
+        if (!link.writeBytes(message))
+            return fail(LineFailed, link.lastError());
+        // Silence after every message, also the last, so that the device does not read it
+        // together with the next one, whether from this run or the next.
+        std::this_thread::sleep_for(messageGap);
+    }
+    return Sent;
+}
