@@ -1,0 +1,84 @@
+// Checks the registry reader against values that run-under-wine.sh put into the key.
+//
+//   tst_registry list EXPECTED   the ports must be the entries of the file EXPECTED
+//                                (UTF-8: the count on the first line, then one entry a line)
+//   tst_registry fails TEXT      reading must raise PortListError with TEXT in its message
+#include "CommaList.h"
+#include "RegistryPorts.h"
+#include "SerialPortList.h"
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string shown(const std::vector<std::string> &entries)
+{
+    std::string out = "[";
+    for (const std::string &entry : entries)
+        out += "\"" + entry + "\" ";
+    return out + "]";
+}
+
+int failed(const std::string &what)
+{
+    std::printf("FAIL: %s\n", what.c_str());
+    return 1;
+}
+
+int checkList(const char *expectedFile)
+{
+    std::ifstream in(expectedFile, std::ios::binary);
+    std::size_t count = 0;
+    std::string line;
+    if (!std::getline(in, line))
+        return failed(std::string("cannot read ") + expectedFile);
+    count = std::stoul(line);
+    std::vector<std::string> expected;
+    while (expected.size() < count && std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        expected.push_back(line);
+    }
+    if (expected.size() != count)
+        return failed("the expectation file is short");
+
+    const std::vector<std::string> ports = registryPortNames();
+    if (ports != expected)
+        return failed("ports " + shown(ports) + ", expected " + shown(expected));
+    const std::string text = ListSerialPorts();
+    if (text != toCommaText(expected))
+        return failed("list text '" + text + "', expected '" + toCommaText(expected) + "'");
+    if (fromCommaText(text) != expected)
+        return failed("list text '" + text + "' reads back as " + shown(fromCommaText(text)));
+    std::printf("ok: %s as '%s'\n", shown(ports).c_str(), text.c_str());
+    return 0;
+}
+
+int checkFailure(const char *expectedText)
+{
+    try {
+        const std::vector<std::string> ports = registryPortNames();
+        return failed("no failure raised; ports " + shown(ports));
+    } catch (const PortListError &error) {
+        if (std::string(error.what()).find(expectedText) == std::string::npos)
+            return failed(std::string("failure '") + error.what() + "' lacks '" + expectedText + "'");
+        std::printf("ok: raised '%s'\n", error.what());
+        return 0;
+    }
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    const std::string mode = argc == 3 ? argv[1] : "";
+    if (mode == "list")
+        return checkList(argv[2]);
+    if (mode == "fails")
+        return checkFailure(argv[2]);
+    std::fprintf(stderr, "usage: tst_registry list EXPECTED | fails TEXT\n");
+    return 2;
+}
