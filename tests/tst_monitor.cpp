@@ -4,10 +4,10 @@
 #include "TBlockSerial.h"
 #include "Unit1.h"
 
+#include <QComboBox>
 #include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QComboBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -41,7 +41,8 @@ public:
     {
         const QDeadlineTimer deadline(deadlineMs);
         while (!m_process.canReadLine() && !deadline.hasExpired())
-            m_process.waitForReadyRead(static_cast<int>(std::max<qint64>(1, deadline.remainingTime())));
+            m_process.waitForReadyRead(
+                static_cast<int>(std::max<qint64>(1, deadline.remainingTime())));
         return QString::fromUtf8(m_process.readLine()).trimmed();
     }
 
@@ -71,16 +72,29 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("message");
         QTest::addColumn<QString>("text");
-        QTest::newRow("channel") << QByteArray("\x01" "12.5") << "U2 = \"12.5\"";
+        QTest::newRow("channel") << QByteArray("\x01"
+                                               "12.5")
+                                 << "U2 = \"12.5\"";
         QTest::newRow("H4 empty") << QByteArray("\x0F") << "H4 = \"\"";
-        QTest::newRow("0x00 short may be either") << QByteArray("\x00" "12", 3) << "U1 = \"12\" (or send all)";
-        QTest::newRow("0x00 long is send all") << QByteArray("\x00" "123456789", 10) << "send all: 9 value bytes";
+        QTest::newRow("0x00 short may be either") << QByteArray("\x00"
+                                                                "12",
+                                                                3)
+                                                  << "U1 = \"12\" (or send all)";
+        QTest::newRow("0x00 long is send all") << QByteArray("\x00"
+                                                             "123456789",
+                                                             10)
+                                               << "send all: 9 value bytes";
         QTest::newRow("clear all") << QByteArray("\x11") << "clear all";
-        QTest::newRow("unknown code") << QByteArray("\x10" "1") << "unknown code 0x10";
-        QTest::newRow("escaped bytes")
-            << QByteArray("\x02" "a\"\\\n\x7f\xb0") << "U3 = \"a\\\"\\\\\\x0a\\x7f°\"";
+        QTest::newRow("unknown code") << QByteArray("\x10"
+                                                    "1")
+                                      << "unknown code 0x10";
+        QTest::newRow("escaped bytes") << QByteArray("\x02"
+                                                     "a\"\\\n\x7f\xb0")
+                                       << "U3 = \"a\\\"\\\\\\x0a\\x7f°\"";
         QTest::newRow("over-long channel value")
-            << QByteArray("\x03" "123456789") << "U4 = \"123456789\" (9 value bytes, more than 8)";
+            << QByteArray("\x03"
+                          "123456789")
+            << "U4 = \"123456789\" (9 value bytes, more than 8)";
     }
     void describesMessages()
     {
@@ -96,12 +110,19 @@ private Q_SLOTS:
         TBlockSerial link;
         QVERIFY2(link.open(monitor.port()) && link.configure(), qPrintable(link.lastError()));
 
-        QVERIFY(link.writeBytes(QByteArray("\x01" "12.5", 5)));
+        QVERIFY(link.writeBytes(QByteArray("\x01"
+                                           "12.5",
+                                           5)));
         QString line = monitor.nextMessageLine();
-        QVERIFY2(line.contains(QRegularExpression(R"(^\d\d:\d\d:\d\d\.\d{3} +5 bytes  01 31 32 2e 35  U2 = "12\.5"$)")),
+        QVERIFY2(line.contains(QRegularExpression(
+                     R"(^\d\d:\d\d:\d\d\.\d{3} +5 bytes  01 31 32 2e 35  U2 = "12\.5"$)")),
                  qPrintable(line));
 
-        QVERIFY(link.writeBytes(QByteArray("\x00" "12" "5" "1234567", 11)));
+        QVERIFY(link.writeBytes(QByteArray("\x00"
+                                           "12"
+                                           "5"
+                                           "1234567",
+                                           11)));
         line = monitor.nextMessageLine();
         QVERIFY2(line.endsWith("send all: 10 value bytes"), qPrintable(line));
 
@@ -115,14 +136,18 @@ private Q_SLOTS:
         MonitorProcess monitor({"--gap", "40"});
         TBlockSerial link;
         QVERIFY(link.open(monitor.port()) && link.configure());
-        QVERIFY(link.writeBytes("\x01" "1"));
+        QVERIFY(link.writeBytes("\x01"
+                                "1"));
         QTest::qWait(150);
-        QVERIFY(link.writeBytes("\x02" "2"));
+        QVERIFY(link.writeBytes("\x02"
+                                "2"));
         QVERIFY2(monitor.nextMessageLine().endsWith("U2 = \"1\""), "first message");
         QVERIFY2(monitor.nextMessageLine().endsWith("U3 = \"2\""), "second message");
         // Within the gap, bytes belong to one message: the protocol marks no boundary.
-        QVERIFY(link.writeBytes("\x01" "1"));
-        QVERIFY(link.writeBytes("\x02" "2"));
+        QVERIFY(link.writeBytes("\x01"
+                                "1"));
+        QVERIFY(link.writeBytes("\x02"
+                                "2"));
         const QString joined = monitor.nextMessageLine();
         QVERIFY2(joined.contains("4 bytes  01 31 02 32"), qPrintable(joined));
     }
@@ -136,7 +161,8 @@ private Q_SLOTS:
         QVERIFY(link.open(monitor.port()) && link.configure(slow));
         QVERIFY(link.writeByte(0x11));
         const QString warning = monitor.nextMessageLine();
-        QVERIFY2(warning.startsWith("warning:") && warning.contains("9600 baud"), qPrintable(warning));
+        QVERIFY2(warning.startsWith("warning:") && warning.contains("9600 baud"),
+                 qPrintable(warning));
         QVERIFY(monitor.nextMessageLine().endsWith("clear all"));
     }
 

@@ -39,15 +39,23 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QByteArray>("expected");
-        QTest::newRow("one message per value, in order")
-            << QStringList{"U2=12.5", "I3= -3.5"} << QByteArray("\x01" "12.5" "\x06" " -3.5");
-        QTest::newRow("an empty value sends the code alone") << QStringList{"T1="} << QByteArray("\x08");
+        QTest::newRow("one message per value, in order") << QStringList{"U2=12.5", "I3= -3.5"}
+                                                         << QByteArray("\x01"
+                                                                       "12.5"
+                                                                       "\x06"
+                                                                       " -3.5");
+        QTest::newRow("an empty value sends the code alone")
+            << QStringList{"T1="} << QByteArray("\x08");
         QTest::newRow("send all, channels not named are empty")
-            << QStringList{"--all", "U2=5", "U1=12"} << QByteArray("\x00" "125", 4);
+            << QStringList{"--all", "U2=5", "U1=12"}
+            << QByteArray("\x00"
+                          "125",
+                          4);
         QTest::newRow("send all with no values") << QStringList{"--all"} << QByteArray(1, '\0');
         QTest::newRow("clear all") << QStringList{"--clear"} << QByteArray("\x11");
-        QTest::newRow("a Latin-1 letter is one byte")
-            << QStringList{"H4=25°"} << QByteArray("\x0F" "25\xB0");
+        QTest::newRow("a Latin-1 letter is one byte") << QStringList{"H4=25°"}
+                                                      << QByteArray("\x0F"
+                                                                    "25\xB0");
     }
     void sendsEveryFormByteExact()
     {
@@ -66,11 +74,14 @@ private Q_SLOTS:
         QTest::newRow("an unknown channel after a good one")
             << QStringList{"U2=1", "X9=1"} << "\"X9\" is no channel";
         QTest::newRow("names are exact") << QStringList{"u1=1"} << "is no channel";
-        QTest::newRow("a value over 8 bytes") << QStringList{"U1=123456789"} << "longer than 8 bytes";
+        QTest::newRow("a value over 8 bytes")
+            << QStringList{"U1=123456789"} << "longer than 8 bytes";
         QTest::newRow("a character outside the code page") << QStringList{"U1=1€"} << "code page";
-        QTest::newRow("clear with values") << QStringList{"--clear", "U1=1"} << "takes no channel values";
+        QTest::newRow("clear with values")
+            << QStringList{"--clear", "U1=1"} << "takes no channel values";
         QTest::newRow("all with clear") << QStringList{"--all", "--clear"} << "exclude each other";
-        QTest::newRow("a channel twice in send all") << QStringList{"--all", "U1=1", "U1=2"} << "twice";
+        QTest::newRow("a channel twice in send all")
+            << QStringList{"--all", "U1=1", "U1=2"} << "twice";
         QTest::newRow("no value") << QStringList{"U1"} << "CHANNEL=VALUE";
         QTest::newRow("nothing to send") << QStringList{} << "Nothing to send";
         QTest::newRow("an unknown option") << QStringList{"--fast"} << "fast";

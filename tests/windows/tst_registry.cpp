@@ -64,7 +64,8 @@ int checkFailure(const char *expectedText)
         return failed("no failure raised; ports " + shown(ports));
     } catch (const PortListError &error) {
         if (std::string(error.what()).find(expectedText) == std::string::npos)
-            return failed(std::string("failure '") + error.what() + "' lacks '" + expectedText + "'");
+            return failed(std::string("failure '") + error.what() + "' lacks '" + expectedText +
+                          "'");
         std::printf("ok: raised '%s'\n", error.what());
         return 0;
     }

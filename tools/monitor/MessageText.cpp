@@ -13,8 +13,7 @@ QString quotedValue(QByteArrayView value)
         if (c == '"' || c == '\\') {
             out += QLatin1Char('\\');
             out += QLatin1Char(c);
-        }
-        else if (byte < 0x20 || (byte >= 0x7F && byte < 0xA0))
+        } else if (byte < 0x20 || (byte >= 0x7F && byte < 0xA0))
             out += QStringLiteral("\\x%1").arg(byte, 2, 16, QLatin1Char('0'));
         else
             out += QChar(byte); // the line's code page is ISO-8859-1
@@ -37,11 +36,10 @@ QString describeMessage(const QByteArray &message)
     const QByteArrayView value = QByteArrayView(message).sliced(1);
 
     if (code == clearAllCode) {
-        return value.isEmpty()
-                   ? QStringLiteral("clear all")
-                   : QStringLiteral("clear all, then %1 unexpected bytes %2")
-                         .arg(value.size())
-                         .arg(quotedValue(value));
+        return value.isEmpty() ? QStringLiteral("clear all")
+                               : QStringLiteral("clear all, then %1 unexpected bytes %2")
+                                     .arg(value.size())
+                                     .arg(quotedValue(value));
     }
     const auto unsignedCode = static_cast<unsigned char>(code);
     if (unsignedCode >= channelCount)

@@ -89,7 +89,8 @@ int main(int argc, char *argv[])
     if (parser.isSet(QStringLiteral("version")))
         parser.showVersion();
     if (parser.isSet(linkOption) && parser.isSet(portOption)) {
-        std::fprintf(stderr, "rs232-monitor: --link makes a virtual port; --port uses a real one.\n");
+        std::fprintf(stderr,
+                     "rs232-monitor: --link makes a virtual port; --port uses a real one.\n");
         return 2;
     }
 
@@ -119,8 +120,9 @@ int main(int argc, char *argv[])
         if (!realPort.open(QIODevice::ReadOnly))
             return fail(QStringLiteral("cannot open port %1: %2.")
                             .arg(realPort.portName(), realPort.errorString()));
-        if (!realPort.setBaudRate(deviceLine.baudRate) || !realPort.setDataBits(deviceLine.dataBits) ||
-            !realPort.setParity(deviceLine.parity) || !realPort.setStopBits(deviceLine.stopBits) ||
+        if (!realPort.setBaudRate(deviceLine.baudRate) ||
+            !realPort.setDataBits(deviceLine.dataBits) || !realPort.setParity(deviceLine.parity) ||
+            !realPort.setStopBits(deviceLine.stopBits) ||
             !realPort.setFlowControl(deviceLine.flowControl))
             return fail(QStringLiteral("cannot set port %1 to 19200 8N1: %2.")
                             .arg(realPort.portName(), realPort.errorString()));
@@ -143,7 +145,8 @@ int main(int argc, char *argv[])
             return lineDifferences(settings);
         };
         std::printf("virtual port: %s%s\n", name,
-                    linkPath.isEmpty() ? "" : qPrintable(QStringLiteral(" (link %1)").arg(linkPath)));
+                    linkPath.isEmpty() ? ""
+                                       : qPrintable(QStringLiteral(" (link %1)").arg(linkPath)));
         std::printf("type it into the port box of RS232 tester, then send\n");
     }
     std::fflush(stdout);
@@ -167,13 +170,14 @@ int main(int argc, char *argv[])
     });
     QObject::connect(&realPort, &QSerialPort::readyRead, &monitor,
                      [&] { monitor.receive(realPort.readAll()); });
-    QObject::connect(&realPort, &QSerialPort::errorOccurred, &app, [&](QSerialPort::SerialPortError e) {
-        if (e == QSerialPort::ResourceError) {
-            std::fprintf(stderr, "rs232-monitor: port %s went away: %s\n",
-                         qPrintable(realPort.portName()), qPrintable(realPort.errorString()));
-            QCoreApplication::exit(1);
-        }
-    });
+    QObject::connect(
+        &realPort, &QSerialPort::errorOccurred, &app, [&](QSerialPort::SerialPortError e) {
+            if (e == QSerialPort::ResourceError) {
+                std::fprintf(stderr, "rs232-monitor: port %s went away: %s\n",
+                             qPrintable(realPort.portName()), qPrintable(realPort.errorString()));
+                QCoreApplication::exit(1);
+            }
+        });
 
     QSocketNotifier signalled(signalPipe[0], QSocketNotifier::Read);
     QObject::connect(&signalled, &QSocketNotifier::activated, &app, [&] {

@@ -19,7 +19,8 @@ Assignment parseAssignment(const QString &argument)
     const QString name = argument.left(equals);
     const std::optional<Channel> found = channelNamed(name.toStdString());
     if (!found)
-        return {0, {},
+        return {0,
+                {},
                 QStringLiteral("\"%1\" is no channel; the channels are U1-U4, I1-I4, T1-T4 and "
                                "H1-H4.")
                     .arg(name)};
@@ -55,8 +56,9 @@ SendRequest buildSendRequest(SendMode mode, const QStringList &assignments)
         }
         const qsizetype index = assignment.channel - 1;
         if (named[index])
-            return {{}, QStringLiteral("%1 is given twice.")
-                            .arg(QString::fromLatin1(channel(assignment.channel).name))};
+            return {{},
+                    QStringLiteral("%1 is given twice.")
+                        .arg(QString::fromLatin1(channel(assignment.channel).name))};
         named[index] = true;
         values[index] = assignment.value;
     }

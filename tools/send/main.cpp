@@ -48,13 +48,13 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationVersion(QStringLiteral(PROJECT_VERSION));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Sends the RS232 tester's messages to a device at 19200 baud, 8N1.\n\n"
-                       "  rs232-send --port ttyUSB0 U2=12.5 I3=\" -3.5\"   one message per value\n"
-                       "  rs232-send --port ttyUSB0 --all U1=12 U2=5      one all-channels message\n"
-                       "  rs232-send --port ttyUSB0 --clear               the clear-all byte\n\n"
-                       "Exit status: 0 sent, 1 the port could not be opened or written, "
-                       "2 usage error (nothing is sent)."));
+    parser.setApplicationDescription(QStringLiteral(
+        "Sends the RS232 tester's messages to a device at 19200 baud, 8N1.\n\n"
+        "  rs232-send --port ttyUSB0 U2=12.5 I3=\" -3.5\"   one message per value\n"
+        "  rs232-send --port ttyUSB0 --all U1=12 U2=5      one all-channels message\n"
+        "  rs232-send --port ttyUSB0 --clear               the clear-all byte\n\n"
+        "Exit status: 0 sent, 1 the port could not be opened or written, "
+        "2 usage error (nothing is sent)."));
     parser.addHelpOption();
     parser.addVersionOption();
     const QCommandLineOption portOption(
