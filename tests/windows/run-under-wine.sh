@@ -17,7 +17,10 @@ export WINEPREFIX="$build/wineprefix" WINEARCH=win64 WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 [[ -d "$WINEPREFIX" ]] || wineboot -i >/dev/null 2>&1
 # HARDWARE keys are volatile: they live only as long as the server, so it must outlast every
-# command of a case.
+# command of a case. A server that is still running (wineboot leaves one for a few seconds)
+# cannot be made persistent, so it goes first.
+wineserver -k 2>/dev/null || true
+wineserver -w || true
 wineserver -p
 trap 'wineserver -k || true' EXIT
 
