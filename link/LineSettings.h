@@ -19,6 +19,10 @@ struct LineSettings
 inline constexpr LineSettings deviceLine{19200, QSerialPort::Data8, QSerialPort::NoParity,
                                          QSerialPort::OneStop, QSerialPort::NoFlowControl};
 
+// Applies `settings` to an open port; false when the port refuses one of them, with the
+// reason in port.errorString().
+bool applyLineSettings(QSerialPort &port, const LineSettings &settings);
+
 // One character on the wire: start bit, data bits, stop bit.
 inline constexpr int bitsPerCharacter = 1 + 8 + 1;
 

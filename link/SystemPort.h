@@ -30,8 +30,8 @@ struct AccessCheck
 AccessCheck checkAccess(const QString &devicePath);
 
 // Waits until the system has put every byte handed to it on the line, or the deadline passes.
-// `handle` is QSerialPort::handle(). False when bytes are still queued at the deadline or the
-// system reports a failure.
-bool waitUntilSent(qintptr handle, QDeadlineTimer deadline);
+// `handle` is QSerialPort::handle(). False when bytes are still queued at the deadline, with
+// `reason` left empty, or when the system reports a failure, with its reason.
+bool waitUntilSent(qintptr handle, QDeadlineTimer deadline, QString *reason);
 
 } // namespace systemport

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <thread>
 
 namespace systemport {
@@ -44,15 +45,19 @@ AccessCheck checkAccess(const QString &devicePath)
     return {};
 }
 
-bool waitUntilSent(qintptr handle, QDeadlineTimer deadline)
+bool waitUntilSent(qintptr handle, QDeadlineTimer deadline, QString *reason)
 {
     using namespace std::chrono;
     const int fd = static_cast<int>(handle);
     // tcdrain() would do this, but it blocks without limit when the line is held up.
     for (;;) {
         int queued = 0;
-        if (::ioctl(fd, TIOCOUTQ, &queued) != 0)
-            return errno == ENOTTY || errno == EINVAL; // a device that cannot tell has no queue
+        if (::ioctl(fd, TIOCOUTQ, &queued) != 0) {
+            if (errno == ENOTTY || errno == EINVAL)
+                return true; // a device that cannot tell keeps no queue we could wait for
+            *reason = QString::fromLocal8Bit(std::strerror(errno));
+            return false;
+        }
         if (queued == 0)
             return true;
         if (deadline.hasExpired())

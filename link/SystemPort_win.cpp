@@ -15,11 +15,14 @@ AccessCheck checkAccess(const QString &)
     return {};
 }
 
-bool waitUntilSent(qintptr handle, QDeadlineTimer)
+bool waitUntilSent(qintptr handle, QDeadlineTimer, QString *reason)
 {
     // Without flow control the UART drains at line speed, so this returns within the
     // message's wire time.
-    return FlushFileBuffers(reinterpret_cast<HANDLE>(handle)) != 0;
+    if (FlushFileBuffers(reinterpret_cast<HANDLE>(handle)))
+        return true;
+    *reason = qt_error_string(static_cast<int>(GetLastError()));
+    return false;
 }
 
 } // namespace systemport

@@ -90,10 +90,7 @@ bool TBlockSerial::configure(const LineSettings &settings)
     if (!m_port.isOpen())
         return fail(
             QStringLiteral("Cannot set the line of port %1: it is not open.").arg(portLabel()));
-    const bool ok = m_port.setBaudRate(settings.baudRate) &&
-                    m_port.setDataBits(settings.dataBits) && m_port.setParity(settings.parity) &&
-                    m_port.setStopBits(settings.stopBits) &&
-                    m_port.setFlowControl(settings.flowControl);
+    const bool ok = applyLineSettings(m_port, settings);
     if (!ok)
         return fail(QStringLiteral("Cannot set port %1 to %2 baud, 8N1, no flow control: %3.")
                         .arg(portLabel())
@@ -139,8 +136,9 @@ bool TBlockSerial::writeBytes(QByteArrayView bytes)
                 return timedOut();
         }
     }
-    if (!systemport::waitUntilSent(m_port.handle(), deadline))
-        return deadline.hasExpired() ? timedOut() : systemFailure();
+    QString reason;
+    if (!systemport::waitUntilSent(m_port.handle(), deadline, &reason))
+        return reason.isEmpty() ? timedOut() : failWrite(reason + QLatin1Char('.'));
     return true;
 }
 

@@ -120,10 +120,7 @@ int main(int argc, char *argv[])
         if (!realPort.open(QIODevice::ReadOnly))
             return fail(QStringLiteral("cannot open port %1: %2.")
                             .arg(realPort.portName(), realPort.errorString()));
-        if (!realPort.setBaudRate(deviceLine.baudRate) ||
-            !realPort.setDataBits(deviceLine.dataBits) || !realPort.setParity(deviceLine.parity) ||
-            !realPort.setStopBits(deviceLine.stopBits) ||
-            !realPort.setFlowControl(deviceLine.flowControl))
+        if (!applyLineSettings(realPort, deviceLine))
             return fail(QStringLiteral("cannot set port %1 to 19200 8N1: %2.")
                             .arg(realPort.portName(), realPort.errorString()));
         std::printf("listening on %s at 19200 baud, 8N1\n", qPrintable(realPort.portName()));
