@@ -92,7 +92,7 @@ bool TBlockSerial::configure(const LineSettings &settings)
             QStringLiteral("Cannot set the line of port %1: it is not open.").arg(portLabel()));
     const bool ok = applyLineSettings(m_port, settings);
     if (!ok)
-        return fail(QStringLiteral("Cannot set port %1 to %2 baud, 8N1, no flow control: %3.")
+        return fail(QStringLiteral("Cannot set the line of port %1 to %2 baud: %3.")
                         .arg(portLabel())
                         .arg(settings.baudRate)
                         .arg(m_port.errorString()));
