@@ -90,8 +90,7 @@ bool TBlockSerial::configure(const LineSettings &settings)
     if (!m_port.isOpen())
         return fail(
             QStringLiteral("Cannot set the line of port %1: it is not open.").arg(portLabel()));
-    const bool ok = applyLineSettings(m_port, settings);
-    if (!ok)
+    if (!applyLineSettings(m_port, settings))
         return fail(QStringLiteral("Cannot set the line of port %1 to %2 baud: %3.")
                         .arg(portLabel())
                         .arg(settings.baudRate)

@@ -1,3 +1,4 @@
+#include "Bytes.h"
 #include "Messages.h"
 
 #include <QTest>
@@ -7,14 +8,6 @@ namespace {
 QStringList emptyValues()
 {
     return QStringList(channelCount, QString());
-}
-
-QByteArray bytes(std::initializer_list<int> values)
-{
-    QByteArray out;
-    for (int v : values)
-        out.append(static_cast<char>(v));
-    return out;
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The window, driven as the operator drives it: typing, clicking, pasting, with a pty as
 // the device and every error box answered and recorded.
+#include "Bytes.h"
 #include "ErrorBoxCatcher.h"
 #include "PortChoice.h"
 #include "PtyDevice.h"
@@ -32,14 +33,6 @@ void typeText(QWidget *widget, const QString &text)
 {
     for (const QChar c : text)
         QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
-}
-
-QByteArray bytes(std::initializer_list<int> values)
-{
-    QByteArray out;
-    for (int v : values)
-        out.append(static_cast<char>(v));
-    return out;
 }
 
 // A shown window with no listed ports, a pty as the device and a catcher for error boxes.

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <pty.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -29,10 +30,17 @@ void onSignal(int signal)
     [[maybe_unused]] const auto written = ::write(signalPipe[1], &byte, 1);
 }
 
-int fail(const QString &message)
+enum Exit
+{
+    Stopped = 0,
+    Failed = 1,
+    UsageError = 2,
+};
+
+int fail(int status, const QString &message)
 {
     std::fprintf(stderr, "rs232-monitor: %s\n", qPrintable(message));
-    return 1;
+    return status;
 }
 
 // A few character times at the device's speed, plus room for a USB adapter's latency timer,
@@ -80,33 +88,29 @@ int main(int argc, char *argv[])
             .arg(defaultGap().count()),
         QStringLiteral("MS"));
     parser.addOptions({linkOption, portOption, gapOption});
-    if (!parser.parse(QCoreApplication::arguments())) {
-        std::fprintf(stderr, "rs232-monitor: %s\n", qPrintable(parser.errorText()));
-        return 2;
-    }
+    if (!parser.parse(QCoreApplication::arguments()))
+        return fail(UsageError, parser.errorText());
     if (parser.isSet(QStringLiteral("help")))
-        parser.showHelp(0);
+        parser.showHelp(Stopped);
     if (parser.isSet(QStringLiteral("version")))
         parser.showVersion();
-    if (parser.isSet(linkOption) && parser.isSet(portOption)) {
-        std::fprintf(stderr,
-                     "rs232-monitor: --link makes a virtual port; --port uses a real one.\n");
-        return 2;
-    }
+    if (parser.isSet(linkOption) && parser.isSet(portOption))
+        return fail(UsageError,
+                    QStringLiteral("--link makes a virtual port; --port uses a real one."));
 
     std::chrono::milliseconds gap = defaultGap();
     if (parser.isSet(gapOption)) {
         bool ok = false;
         const int ms = parser.value(gapOption).toInt(&ok);
-        if (!ok || ms < 1 || ms > 60'000) {
-            std::fprintf(stderr, "rs232-monitor: --gap takes a whole number of ms, 1 to 60000.\n");
-            return 2;
-        }
+        if (!ok || ms < 1 || ms > 60'000)
+            return fail(UsageError,
+                        QStringLiteral("--gap takes a whole number of ms, 1 to 60000."));
         gap = std::chrono::milliseconds(ms);
     }
 
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0)
-        return fail(QStringLiteral("cannot watch for signals: %1").arg(std::strerror(errno)));
+        return fail(Failed,
+                    QStringLiteral("cannot watch for signals: %1").arg(std::strerror(errno)));
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
 
@@ -118,22 +122,24 @@ int main(int argc, char *argv[])
     if (parser.isSet(portOption)) {
         realPort.setPortName(systemport::devicePath(parser.value(portOption)));
         if (!realPort.open(QIODevice::ReadOnly))
-            return fail(QStringLiteral("cannot open port %1: %2.")
-                            .arg(realPort.portName(), realPort.errorString()));
+            return fail(Failed, QStringLiteral("cannot open port %1: %2.")
+                                    .arg(realPort.portName(), realPort.errorString()));
         if (!applyLineSettings(realPort, deviceLine))
-            return fail(QStringLiteral("cannot set port %1 to 19200 8N1: %2.")
-                            .arg(realPort.portName(), realPort.errorString()));
+            return fail(Failed, QStringLiteral("cannot set port %1 to 19200 8N1: %2.")
+                                    .arg(realPort.portName(), realPort.errorString()));
         std::printf("listening on %s at 19200 baud, 8N1\n", qPrintable(realPort.portName()));
     } else {
         char name[256] = {};
         if (::openpty(&pty.master, &pty.slave, name, nullptr, nullptr) != 0)
-            return fail(QStringLiteral("cannot make a virtual port: %1").arg(std::strerror(errno)));
+            return fail(Failed,
+                        QStringLiteral("cannot make a virtual port: %1").arg(std::strerror(errno)));
         ::fcntl(pty.master, F_SETFL, ::fcntl(pty.master, F_GETFL) | O_NONBLOCK);
         pty.path = QString::fromLocal8Bit(name);
         if (parser.isSet(linkOption)) {
             linkPath = parser.value(linkOption);
             if (::symlink(name, QFile::encodeName(linkPath).constData()) != 0)
-                return fail(QStringLiteral("cannot make the link %1: %2")
+                return fail(Failed,
+                            QStringLiteral("cannot make the link %1: %2")
                                 .arg(linkPath, QString::fromLocal8Bit(std::strerror(errno))));
         }
         lineCheck = [&pty] {
@@ -150,31 +156,34 @@ int main(int argc, char *argv[])
 
     Monitor monitor(gap, lineCheck);
 
-    QSocketNotifier ptyReadable(pty.master, QSocketNotifier::Read);
-    ptyReadable.setEnabled(pty.master >= 0);
-    QObject::connect(&ptyReadable, &QSocketNotifier::activated, &monitor, [&] {
-        char buffer[4096];
-        for (;;) {
-            const ssize_t n = ::read(pty.master, buffer, sizeof buffer);
-            if (n > 0) {
-                monitor.receive(QByteArray(buffer, n));
-                continue;
-            }
-            if (n < 0 && errno == EINTR)
-                continue;
-            break;
-        }
-    });
-    QObject::connect(&realPort, &QSerialPort::readyRead, &monitor,
-                     [&] { monitor.receive(realPort.readAll()); });
-    QObject::connect(
-        &realPort, &QSerialPort::errorOccurred, &app, [&](QSerialPort::SerialPortError e) {
-            if (e == QSerialPort::ResourceError) {
-                std::fprintf(stderr, "rs232-monitor: port %s went away: %s\n",
-                             qPrintable(realPort.portName()), qPrintable(realPort.errorString()));
-                QCoreApplication::exit(1);
+    std::optional<QSocketNotifier> ptyReadable;
+    if (pty.master >= 0)
+        ptyReadable.emplace(pty.master, QSocketNotifier::Read);
+    if (ptyReadable) {
+        QObject::connect(&*ptyReadable, &QSocketNotifier::activated, &monitor, [&] {
+            char buffer[4096];
+            for (;;) {
+                const ssize_t n = ::read(pty.master, buffer, sizeof buffer);
+                if (n > 0) {
+                    monitor.receive(QByteArray(buffer, n));
+                    continue;
+                }
+                if (n < 0 && errno == EINTR)
+                    continue;
+                break;
             }
         });
+    }
+    QObject::connect(&realPort, &QSerialPort::readyRead, &monitor,
+                     [&] { monitor.receive(realPort.readAll()); });
+    QObject::connect(&realPort, &QSerialPort::errorOccurred, &app,
+                     [&](QSerialPort::SerialPortError e) {
+                         if (e == QSerialPort::ResourceError) {
+                             fail(Failed, QStringLiteral("port %1 went away: %2")
+                                              .arg(realPort.portName(), realPort.errorString()));
+                             QCoreApplication::exit(Failed);
+                         }
+                     });
 
     QSocketNotifier signalled(signalPipe[0], QSocketNotifier::Read);
     QObject::connect(&signalled, &QSocketNotifier::activated, &app, [&] {

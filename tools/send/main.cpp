@@ -26,13 +26,11 @@ int fail(int status, const QString &message)
     return status;
 }
 
-QStringList systemPorts(QString *error)
+// The port box's choice: the system's ports and the one the window preselects.
+PortChoice systemPortChoice(QString *error)
 {
     try {
-        QStringList names;
-        for (const std::string &name : portChoice(ListSerialPorts()).entries)
-            names << QString::fromStdString(name);
-        return names;
+        return portChoice(ListSerialPorts());
     } catch (const PortListError &failure) {
         *error = QString::fromStdString(failure.what());
         return {};
@@ -83,11 +81,11 @@ int main(int argc, char *argv[])
             !parser.positionalArguments().isEmpty())
             return fail(UsageError, QStringLiteral("--list sends nothing; give it alone."));
         QString error;
-        const QStringList ports = systemPorts(&error);
+        const PortChoice ports = systemPortChoice(&error);
         if (!error.isEmpty())
             return fail(LineFailed, error);
-        for (const QString &name : ports)
-            std::printf("%s\n", qPrintable(name));
+        for (const std::string &name : ports.entries)
+            std::printf("%s\n", name.c_str());
         return Sent;
     }
 
@@ -103,13 +101,13 @@ int main(int argc, char *argv[])
     QString portName = parser.value(portOption);
     if (!parser.isSet(portOption)) {
         QString error;
-        const QStringList ports = systemPorts(&error);
+        const PortChoice ports = systemPortChoice(&error);
         if (!error.isEmpty())
             return fail(LineFailed, error);
-        if (ports.isEmpty())
+        if (ports.preselected.empty())
             return fail(LineFailed, QStringLiteral("This machine lists no serial port; name one "
                                                    "with --port."));
-        portName = ports.front();
+        portName = QString::fromStdString(ports.preselected);
     }
 
     TBlockSerial link;
