@@ -14,6 +14,9 @@
 #include <QTest>
 
 #include <csignal>
+#include <grp.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -60,6 +63,14 @@ private:
     QProcess m_process;
     QString m_port;
 };
+
+// Drops root for nobody, in a child process; an ordinary user stays who they are.
+void becomeOrdinaryUser()
+{
+    if (::geteuid() == 0 &&
+        (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
+        ::_exit(3);
+}
 
 } // namespace
 
@@ -166,18 +177,65 @@ private Q_SLOTS:
         QVERIFY(monitor.nextMessageLine().endsWith("clear all"));
     }
 
+    void stopsCleanlyAndRemovesItsLink_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("SIGINT") << int(SIGINT) << "stopped by Ctrl-C";
+        QTest::newRow("SIGTERM") << int(SIGTERM) << "stopped by SIGTERM";
+        QTest::newRow("SIGHUP, the terminal closed") << int(SIGHUP) << "stopped by SIGHUP";
+        QTest::newRow("SIGQUIT") << int(SIGQUIT) << "stopped by SIGQUIT";
+    }
     void stopsCleanlyAndRemovesItsLink()
     {
+        QFETCH(int, signal);
+        QFETCH(QString, said);
         QTemporaryDir dir;
         const QString link = dir.filePath("device");
         MonitorProcess monitor({"--link", link});
         QVERIFY(QFileInfo(link).isSymLink());
         QCOMPARE(QFileInfo(link).symLinkTarget(), monitor.port());
-        ::kill(static_cast<pid_t>(monitor.process().processId()), SIGTERM);
+        ::kill(static_cast<pid_t>(monitor.process().processId()), signal);
         QVERIFY(monitor.process().waitForFinished(3000));
+        QCOMPARE(monitor.process().exitStatus(), QProcess::NormalExit);
         QCOMPARE(monitor.process().exitCode(), 0);
-        QVERIFY(QString::fromUtf8(monitor.process().readAll()).contains("stopped by SIGTERM"));
+        QVERIFY(QString::fromUtf8(monitor.process().readAll()).contains(said));
         QVERIFY(!QFileInfo::exists(link) && !QFileInfo(link).isSymLink());
+    }
+
+    void aKilledSenderDoesNotBlockTheNext()
+    {
+        MonitorProcess monitor;
+        // Root passes a tty's exclusive flag, so the senders run as an ordinary user.
+        if (::geteuid() == 0)
+            QVERIFY(QFile::setPermissions(monitor.port(),
+                                          QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                              QFileDevice::ReadOther | QFileDevice::WriteOther));
+        int ready[2];
+        QVERIFY(::pipe(ready) == 0);
+        const pid_t holder = ::fork();
+        if (holder == 0) {
+            becomeOrdinaryUser();
+            TBlockSerial link;
+            const char answer = link.open(monitor.port()) ? 'y' : 'n';
+            [[maybe_unused]] const auto written = ::write(ready[1], &answer, 1);
+            ::pause();
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        char answer = 0;
+        QCOMPARE(::read(ready[0], &answer, 1), ssize_t(1));
+        ::close(ready[0]);
+        QCOMPARE(answer, 'y');
+        ::kill(holder, SIGKILL);
+        ::waitpid(holder, nullptr, 0);
+
+        QProcess next;
+        next.setChildProcessModifier(becomeOrdinaryUser);
+        next.start(QStringLiteral(RS232_SEND), {"--port", monitor.port(), "--clear"});
+        QVERIFY(next.waitForFinished(10'000));
+        QVERIFY2(next.exitCode() == 0, next.readAllStandardError().constData());
+        QVERIFY(monitor.nextMessageLine().endsWith("clear all"));
     }
 
     void windowToMonitorEndToEnd()

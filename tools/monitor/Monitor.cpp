@@ -4,13 +4,17 @@
 
 #include <cstdio>
 
-Monitor::Monitor(std::chrono::milliseconds gap, std::function<QStringList()> lineSettings)
-    : m_lineSettings(std::move(lineSettings))
+Monitor::Monitor(std::chrono::milliseconds gap)
 {
     m_idle.setSingleShot(true);
     m_idle.setTimerType(Qt::PreciseTimer);
     m_idle.setInterval(gap);
     connect(&m_idle, &QTimer::timeout, this, &Monitor::flush);
+}
+
+void Monitor::checkLineWith(std::function<QStringList()> lineDifferences)
+{
+    m_lineSettings = std::move(lineDifferences);
 }
 
 void Monitor::receive(const QByteArray &bytes)

@@ -14,9 +14,11 @@
 class Monitor : public QObject
 {
 public:
-    // `lineSettings`, when given, reports how the sender's line differs from the device's; it
-    // is asked when the first byte of each message arrives.
-    Monitor(std::chrono::milliseconds gap, std::function<QStringList()> lineSettings);
+    explicit Monitor(std::chrono::milliseconds gap);
+
+    // `lineDifferences` reports how the sender's line differs from the device's; it is asked
+    // when the first byte of each message arrives. Without it the line is not checked.
+    void checkLineWith(std::function<QStringList()> lineDifferences);
 
     void receive(const QByteArray &bytes);
     // Prints a message still being gathered, as on shutdown.

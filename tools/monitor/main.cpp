@@ -1,34 +1,20 @@
 // rs232-monitor: a virtual device that shows what a sender puts on the line.
-#include "LineCheck.h"
 #include "LineSettings.h"
 #include "Monitor.h"
+#include "PortSymlink.h"
+#include "StopSignals.h"
 #include "SystemPort.h"
+#include "VirtualPort.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QFile>
 #include <QSerialPort>
-#include <QSocketNotifier>
 
-#include <cerrno>
-#include <csignal>
 #include <cstdio>
-#include <cstring>
-#include <fcntl.h>
+#include <memory>
 #include <optional>
-#include <pty.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace {
-
-int signalPipe[2] = {-1, -1};
-
-void onSignal(int signal)
-{
-    const char byte = static_cast<char>(signal);
-    [[maybe_unused]] const auto written = ::write(signalPipe[1], &byte, 1);
-}
 
 enum Exit
 {
@@ -51,23 +37,16 @@ std::chrono::milliseconds defaultGap()
     return ceil<milliseconds>(3 * wireTime(1)) + 25ms;
 }
 
-// The pty the sender opens as its port. The monitor keeps the slave end open too, so that
-// the master never reads a hang-up between two opens of the sender.
-struct VirtualPort
+struct Options
 {
-    int master = -1;
-    int slave = -1;
-    QString path;
+    QString linkPath;
+    QString realPort;
+    std::chrono::milliseconds gap = defaultGap();
 };
 
-} // namespace
-
-int main(int argc, char *argv[])
+// The options, or the exit status when there is nothing to run (help, version, a usage error).
+std::optional<int> parseOptions(Options *options)
 {
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("rs232-monitor"));
-    QCoreApplication::setApplicationVersion(QStringLiteral(PROJECT_VERSION));
-
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "A virtual device: makes a serial port that RS232 tester can open, and prints every "
@@ -97,115 +76,92 @@ int main(int argc, char *argv[])
     if (parser.isSet(linkOption) && parser.isSet(portOption))
         return fail(UsageError,
                     QStringLiteral("--link makes a virtual port; --port uses a real one."));
-
-    std::chrono::milliseconds gap = defaultGap();
     if (parser.isSet(gapOption)) {
         bool ok = false;
         const int ms = parser.value(gapOption).toInt(&ok);
         if (!ok || ms < 1 || ms > 60'000)
             return fail(UsageError,
                         QStringLiteral("--gap takes a whole number of ms, 1 to 60000."));
-        gap = std::chrono::milliseconds(ms);
+        options->gap = std::chrono::milliseconds(ms);
     }
+    options->linkPath = parser.value(linkOption);
+    options->realPort = parser.value(portOption);
+    return std::nullopt;
+}
 
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0)
-        return fail(Failed,
-                    QStringLiteral("cannot watch for signals: %1").arg(std::strerror(errno)));
-    std::signal(SIGINT, onSignal);
-    std::signal(SIGTERM, onSignal);
-
-    VirtualPort pty;
-    QSerialPort realPort;
-    QString linkPath;
-    std::function<QStringList()> lineCheck;
-
-    if (parser.isSet(portOption)) {
-        realPort.setPortName(systemport::devicePath(parser.value(portOption)));
-        if (!realPort.open(QIODevice::ReadOnly))
-            return fail(Failed, QStringLiteral("cannot open port %1: %2.")
-                                    .arg(realPort.portName(), realPort.errorString()));
-        if (!applyLineSettings(realPort, deviceLine))
-            return fail(Failed, QStringLiteral("cannot set port %1 to 19200 8N1: %2.")
-                                    .arg(realPort.portName(), realPort.errorString()));
-        std::printf("listening on %s at 19200 baud, 8N1\n", qPrintable(realPort.portName()));
-    } else {
-        char name[256] = {};
-        if (::openpty(&pty.master, &pty.slave, name, nullptr, nullptr) != 0)
-            return fail(Failed,
-                        QStringLiteral("cannot make a virtual port: %1").arg(std::strerror(errno)));
-        ::fcntl(pty.master, F_SETFL, ::fcntl(pty.master, F_GETFL) | O_NONBLOCK);
-        pty.path = QString::fromLocal8Bit(name);
-        if (parser.isSet(linkOption)) {
-            linkPath = parser.value(linkOption);
-            if (::symlink(name, QFile::encodeName(linkPath).constData()) != 0)
-                return fail(Failed,
-                            QStringLiteral("cannot make the link %1: %2")
-                                .arg(linkPath, QString::fromLocal8Bit(std::strerror(errno))));
-        }
-        lineCheck = [&pty] {
-            termios settings{};
-            ::tcgetattr(pty.master, &settings);
-            return lineDifferences(settings);
-        };
-        std::printf("virtual port: %s%s\n", name,
-                    linkPath.isEmpty() ? ""
-                                       : qPrintable(QStringLiteral(" (link %1)").arg(linkPath)));
-        std::printf("type it into the port box of RS232 tester, then send\n");
-    }
+// Listens on the far end of a real line, such as a null-modem cable.
+int listenOnRealPort(const Options &options, Monitor &monitor)
+{
+    QSerialPort port;
+    port.setPortName(systemport::devicePath(options.realPort));
+    if (!port.open(QIODevice::ReadOnly))
+        return fail(
+            Failed,
+            QStringLiteral("cannot open port %1: %2.").arg(port.portName(), port.errorString()));
+    if (!applyLineSettings(port, deviceLine))
+        return fail(Failed, QStringLiteral("cannot set port %1 to 19200 8N1: %2.")
+                                .arg(port.portName(), port.errorString()));
+    std::printf("listening on %s at 19200 baud, 8N1\n", qPrintable(port.portName()));
     std::fflush(stdout);
-
-    Monitor monitor(gap, lineCheck);
-
-    std::optional<QSocketNotifier> ptyReadable;
-    if (pty.master >= 0)
-        ptyReadable.emplace(pty.master, QSocketNotifier::Read);
-    if (ptyReadable) {
-        QObject::connect(&*ptyReadable, &QSocketNotifier::activated, &monitor, [&] {
-            char buffer[4096];
-            for (;;) {
-                const ssize_t n = ::read(pty.master, buffer, sizeof buffer);
-                if (n > 0) {
-                    monitor.receive(QByteArray(buffer, n));
-                    continue;
-                }
-                if (n < 0 && errno == EINTR)
-                    continue;
-                break;
-            }
+    QObject::connect(&port, &QSerialPort::readyRead, &monitor,
+                     [&] { monitor.receive(port.readAll()); });
+    QObject::connect(
+        &port, &QSerialPort::errorOccurred, &port, [&](QSerialPort::SerialPortError e) {
+            if (e != QSerialPort::ResourceError)
+                return;
+            fail(Failed,
+                 QStringLiteral("port %1 went away: %2").arg(port.portName(), port.errorString()));
+            QCoreApplication::exit(Failed);
         });
-    }
-    QObject::connect(&realPort, &QSerialPort::readyRead, &monitor,
-                     [&] { monitor.receive(realPort.readAll()); });
-    QObject::connect(&realPort, &QSerialPort::errorOccurred, &app,
-                     [&](QSerialPort::SerialPortError e) {
-                         if (e == QSerialPort::ResourceError) {
-                             fail(Failed, QStringLiteral("port %1 went away: %2")
-                                              .arg(realPort.portName(), realPort.errorString()));
-                             QCoreApplication::exit(Failed);
-                         }
-                     });
+    return QCoreApplication::exec();
+}
 
-    QSocketNotifier signalled(signalPipe[0], QSocketNotifier::Read);
-    QObject::connect(&signalled, &QSocketNotifier::activated, &app, [&] {
-        char signal = 0;
-        [[maybe_unused]] const auto got = ::read(signalPipe[0], &signal, 1);
+// Plays the device on a pty of its own, for as long as the event loop runs.
+int listenOnVirtualPort(const Options &options, Monitor &monitor)
+{
+    QString error;
+    const std::unique_ptr<VirtualPort> port = VirtualPort::create(&error);
+    if (!port)
+        return fail(Failed, QStringLiteral("cannot make a virtual port: %1").arg(error));
+    std::unique_ptr<PortSymlink> link;
+    if (!options.linkPath.isEmpty()) {
+        link = PortSymlink::create(options.linkPath, port->path(), &error);
+        if (!link)
+            return fail(Failed,
+                        QStringLiteral("cannot make the link %1: %2").arg(options.linkPath, error));
+    }
+    monitor.checkLineWith([&port] { return port->lineDifferences(); });
+    port->onReceived([&monitor](const QByteArray &bytes) { monitor.receive(bytes); });
+    std::printf("virtual port: %s%s\n", qPrintable(port->path()),
+                link ? qPrintable(QStringLiteral(" (link %1)").arg(options.linkPath)) : "");
+    std::printf("type it into the port box of RS232 tester, then send\n");
+    std::fflush(stdout);
+    return QCoreApplication::exec();
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("rs232-monitor"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(PROJECT_VERSION));
+
+    Options options;
+    if (const std::optional<int> status = parseOptions(&options))
+        return *status;
+
+    Monitor monitor(options.gap);
+    const StopSignals stopSignals([&monitor](const QString &signalName) {
         monitor.flush();
-        std::printf("rs232-monitor: stopped by %s\n", signal == SIGINT ? "Ctrl-C" : "SIGTERM");
+        std::printf("rs232-monitor: stopped by %s\n", qPrintable(signalName));
         std::fflush(stdout);
         QCoreApplication::quit();
     });
+    if (!stopSignals.error().isEmpty())
+        return fail(Failed,
+                    QStringLiteral("cannot watch for signals: %1").arg(stopSignals.error()));
 
-    const int status = app.exec();
-    if (!linkPath.isEmpty()) {
-        // Remove the link only while it is still ours.
-        char target[256] = {};
-        const QByteArray link = QFile::encodeName(linkPath);
-        if (::readlink(link.constData(), target, sizeof target - 1) > 0 && pty.path == target)
-            ::unlink(link.constData());
-    }
-    if (pty.master >= 0) {
-        ::close(pty.master);
-        ::close(pty.slave);
-    }
-    return status;
+    return options.realPort.isEmpty() ? listenOnVirtualPort(options, monitor)
+                                      : listenOnRealPort(options, monitor);
 }

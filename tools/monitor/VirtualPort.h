@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QByteArray>
+#include <QSocketNotifier>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+// The pty that a sender opens as its port. The monitor keeps the slave end open too, so that
+// the master never reads a hang-up between two opens of the sender.
+//
+// A sender opens a tty for itself alone with TIOCEXCL and clears it on close. One that is
+// killed cannot, and since the monitor's own slave keeps the tty alive, the flag would outlive
+// the sender and refuse every later sender who is not root. So the port watches the slave for
+// opens and closes, and clears the flag when the last sender's close leaves it set.
+class VirtualPort
+{
+public:
+    // Null, with the system's reason in `error`, when no pty can be had.
+    static std::unique_ptr<VirtualPort> create(QString *error);
+    ~VirtualPort();
+
+    VirtualPort(const VirtualPort &) = delete;
+    VirtualPort &operator=(const VirtualPort &) = delete;
+
+    // The path a sender opens, such as /dev/pts/7.
+    QString path() const { return m_path; }
+
+    // Calls `receive` on the event loop with the bytes that each read of the master brings.
+    void onReceived(std::function<void(const QByteArray &)> receive);
+
+    // How the sender's line settings differ from the device's (LineCheck.h).
+    QStringList lineDifferences() const;
+
+private:
+    VirtualPort() = default;
+    void readMaster();
+    void watchOpens();
+    void countOpensAndCloses();
+
+    int m_master = -1;
+    int m_slave = -1;
+    int m_watch = -1; // inotify on the slave's path
+    int m_sendersOpen = 0;
+    QString m_path;
+    std::unique_ptr<QSocketNotifier> m_readable;
+    std::unique_ptr<QSocketNotifier> m_openedOrClosed;
+    std::function<void(const QByteArray &)> m_receive;
+};
