@@ -22,7 +22,7 @@ bool isPhantomUart(const fs::path &tty)
     return type >> value && value == "0";
 }
 
-// "ttyS2" before "ttyS10".
+// "ttyS2" before "ttyS10", and a hub's port "1-2" before "1-10".
 bool naturalLess(const std::string &a, const std::string &b)
 {
     std::size_t i = 0;
@@ -82,7 +82,7 @@ std::vector<std::string> sysfsPortNames(const fs::path &root)
     }
     std::sort(ports.begin(), ports.end(), [](const Port &a, const Port &b) {
         if (a.devicePath != b.devicePath)
-            return a.devicePath < b.devicePath;
+            return naturalLess(a.devicePath, b.devicePath);
         return naturalLess(a.name, b.name);
     });
     std::vector<std::string> names;

@@ -81,6 +81,17 @@ private Q_SLOTS:
         QCOMPARE(sysfsPortNames(sys.classTty()), (Names{"ttyS1", "ttyS2", "ttyS10"}));
     }
 
+    void hubPortsComeInTheirPhysicalOrder()
+    {
+        SysTree sys;
+        sys.addTty("ttyUSB0", "pci0000:00/0000:00:14.0/usb1/1-10/1-10:1.0/ttyUSB0");
+        sys.addTty("ttyUSB1", "pci0000:00/0000:00:14.0/usb1/1-2/1-2:1.0/ttyUSB1");
+        sys.addTty("ttyUSB2", "pci0000:00/0000:00:14.0/usb1/1-1.10/1-1.10:1.0/ttyUSB2");
+        sys.addTty("ttyUSB3", "pci0000:00/0000:00:14.0/usb1/1-1.9/1-1.9:1.0/ttyUSB3");
+        QCOMPARE(sysfsPortNames(sys.classTty()),
+                 (Names{"ttyUSB3", "ttyUSB2", "ttyUSB1", "ttyUSB0"}));
+    }
+
     void noPortsGiveAnEmptyList()
     {
         SysTree sys;
