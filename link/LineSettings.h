@@ -23,13 +23,19 @@ inline constexpr LineSettings deviceLine{19200, QSerialPort::Data8, QSerialPort:
 // reason in port.errorString().
 bool applyLineSettings(QSerialPort &port, const LineSettings &settings);
 
-// One character on the wire: start bit, data bits, stop bit.
-inline constexpr int bitsPerCharacter = 1 + 8 + 1;
+// One character on the wire: the start bit, the data bits, the parity bit if any and the stop
+// bits, with one and a half stop bits counted as two.
+constexpr int bitsPerCharacter(const LineSettings &settings)
+{
+    const int parityBits = settings.parity == QSerialPort::NoParity ? 0 : 1;
+    const int stopBits = settings.stopBits == QSerialPort::OneStop ? 1 : 2;
+    return 1 + static_cast<int>(settings.dataBits) + parityBits + stopBits;
+}
 
-// How long `bytes` take on the line at the device's speed, rounded up.
+// How long `bytes` take on the line at the device's settings, rounded up.
 constexpr std::chrono::microseconds wireTime(qint64 bytes)
 {
-    const qint64 bits = bytes * bitsPerCharacter;
+    const qint64 bits = bytes * bitsPerCharacter(deviceLine);
     return std::chrono::microseconds((bits * 1'000'000 + deviceLine.baudRate - 1) /
                                      deviceLine.baudRate);
 }

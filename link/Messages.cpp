@@ -12,6 +12,11 @@ QString channelName(int number)
 // The wire bytes of one channel's value, or the reason it cannot go on the wire.
 BuiltMessage checkedValue(int number, const QString &value)
 {
+    if (hasControlCharacter(value))
+        return {{},
+                QStringLiteral("The value of %1 has a control character, such as a line break "
+                               "or a tab; a value is printable text.")
+                    .arg(channelName(number))};
     const std::optional<QByteArray> bytes = valueBytes(value);
     if (!bytes)
         return {{},

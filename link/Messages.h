@@ -26,7 +26,8 @@ struct BuiltMessage
 };
 
 // The channel code of channel `number` (1 to 16) followed by the value text, 1 to 9 bytes.
-// Fails when the text is longer than 8 bytes or has a character outside the code page.
+// Fails when the text is longer than 8 bytes, has a control character or a character outside
+// the code page.
 BuiltMessage channelMessage(int number, const QString &value);
 
 // 0x00 followed by the sixteen value texts in channel order, joined with nothing between

@@ -1,29 +1,52 @@
 #include "SystemPort.h"
 
-#include "LineSettings.h"
+#include "OutputQueue.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <grp.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <thread>
 
 namespace systemport {
 
+namespace {
+
+// Linux gives pty slaves the majors 136 to 143 and, unlike every other tty, no sysfs entry.
+constexpr unsigned firstPtySlaveMajor = 136;
+constexpr unsigned lastPtySlaveMajor = 143;
+
+// A character device is a serial port when the kernel files it under the tty class.
+bool isTty(dev_t device)
+{
+    const unsigned major = ::major(device);
+    if (major >= firstPtySlaveMajor && major <= lastPtySlaveMajor)
+        return true;
+    const QString subsystem =
+        QStringLiteral("/sys/dev/char/%1:%2/subsystem").arg(major).arg(::minor(device));
+    return QFileInfo(QFileInfo(subsystem).symLinkTarget()).fileName() == QLatin1String("tty");
+}
+
+} // namespace
+
 QString devicePath(const QString &portName)
 {
+    QString path = portName;
     if (!portName.contains(QLatin1Char('/')))
-        return QStringLiteral("/dev/") + portName;
-    // Qt would read a relative path as a name under /dev; the operator meant this folder.
-    return QDir::isAbsolutePath(portName) ? portName : QDir::current().absoluteFilePath(portName);
+        path = QStringLiteral("/dev/") + portName;
+    else if (!QDir::isAbsolutePath(portName))
+        // Qt would read a relative path as a name under /dev; the operator meant this folder.
+        path = QDir::current().absoluteFilePath(portName);
+    const QString device = QFileInfo(path).canonicalFilePath();
+    return device.isEmpty() ? path : device;
 }
 
 AccessCheck checkAccess(const QString &devicePath)
@@ -36,7 +59,7 @@ AccessCheck checkAccess(const QString &devicePath)
             return {Access::Missing, {}};
         return {};
     }
-    if (!S_ISCHR(st.st_mode))
+    if (!S_ISCHR(st.st_mode) || !isTty(st.st_rdev))
         return {Access::NotSerial, {}};
     if (::access(path.constData(), W_OK) != 0 && errno == EACCES) {
         const group *owner = ::getgrgid(st.st_gid);
@@ -45,27 +68,40 @@ AccessCheck checkAccess(const QString &devicePath)
     return {};
 }
 
-bool waitUntilSent(qintptr handle, QDeadlineTimer deadline, QString *reason)
+QIODevice::OpenMode openMode()
 {
-    using namespace std::chrono;
-    const int fd = static_cast<int>(handle);
-    // tcdrain() would do this, but it blocks without limit when the line is held up.
-    for (;;) {
-        int queued = 0;
-        if (::ioctl(fd, TIOCOUTQ, &queued) != 0) {
+    // A port opened for reading would gather whatever a chatty device sends, and Qt keeps
+    // signalling a read end once the far end hangs up.
+    return QIODevice::WriteOnly;
+}
+
+bool heldByAnotherProgram(const QString &)
+{
+    // checkAccess() found the device writable, so what remains is another program's lock
+    // file or its exclusive flag (TIOCEXCL).
+    return true;
+}
+
+bool reopenAfterFailedWrite()
+{
+    // tcflush() drops what is queued, and the port writes again at once.
+    return false;
+}
+
+bool waitUntilSent(PortHandle handle, QDeadlineTimer deadline, QString *reason)
+{
+    const int fd = handle;
+    return waitForEmptyQueue(
+        [fd](QString *failure) -> qint64 {
+            int queued = 0;
+            if (::ioctl(fd, TIOCOUTQ, &queued) == 0)
+                return queued;
             if (errno == ENOTTY || errno == EINVAL)
-                return true; // a device that cannot tell keeps no queue we could wait for
-            *reason = QString::fromLocal8Bit(std::strerror(errno));
-            return false;
-        }
-        if (queued == 0)
-            return true;
-        if (deadline.hasExpired())
-            return false;
-        const auto nap = std::clamp<microseconds>(wireTime(queued), 500us, 10ms);
-        std::this_thread::sleep_for(std::min<microseconds>(
-            nap, duration_cast<microseconds>(deadline.remainingTimeAsDuration())));
-    }
+                return 0; // a device that cannot tell keeps no queue we could wait for
+            *failure = QString::fromLocal8Bit(std::strerror(errno));
+            return -1;
+        },
+        deadline, reason);
 }
 
 } // namespace systemport

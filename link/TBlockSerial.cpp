@@ -4,7 +4,26 @@
 
 #include <QDeadlineTimer>
 
-TBlockSerial::TBlockSerial() = default;
+namespace {
+
+// The system's reason as the end of a sentence. Windows' texts end in a full stop already;
+// POSIX ones do not.
+QString sentence(const QString &reason)
+{
+    return reason.endsWith(QLatin1Char('.')) ? reason : reason + QLatin1Char('.');
+}
+
+// Anything a device sends is of no use: the program never reads it.
+constexpr qint64 readBufferBytes = 64;
+
+} // namespace
+
+TBlockSerial::TBlockSerial()
+{
+    m_port.setReadBufferSize(readBufferBytes);
+    QObject::connect(&m_port, &QSerialPort::readyRead, &m_port,
+                     [this] { m_port.skip(m_port.bytesAvailable()); });
+}
 
 TBlockSerial::~TBlockSerial()
 {
@@ -25,8 +44,7 @@ bool TBlockSerial::fail(const QString &what)
 
 QString TBlockSerial::portLabel() const
 {
-    const QString path = systemport::devicePath(m_name);
-    return path == m_name ? m_name : QStringLiteral("%1 (%2)").arg(m_name, path);
+    return m_device == m_name ? m_name : QStringLiteral("%1 (%2)").arg(m_name, m_device);
 }
 
 bool TBlockSerial::failOpen(const QString &reason)
@@ -39,17 +57,18 @@ bool TBlockSerial::open(const QString &portName)
     if (m_port.isOpen())
         m_port.close();
     m_name = portName;
+    m_device.clear();
     m_lastError.clear();
     if (portName.isEmpty())
         return fail(QStringLiteral("No port name is given. Type or pick the port to open."));
 
-    const QString path = systemport::devicePath(portName);
-    const systemport::AccessCheck check = systemport::checkAccess(path);
+    m_device = systemport::devicePath(portName);
+    const systemport::AccessCheck check = systemport::checkAccess(m_device);
     switch (check.access) {
     case systemport::Access::Missing:
         return failOpen(QStringLiteral("there is no such port."));
     case systemport::Access::NotSerial:
-        return failOpen(QStringLiteral("it is not a serial device."));
+        return failOpen(QStringLiteral("it is not a serial port."));
     case systemport::Access::Denied:
         return failOpen(
             check.ownerGroup.isEmpty()
@@ -62,21 +81,24 @@ bool TBlockSerial::open(const QString &portName)
         break;
     }
 
-    m_port.setPortName(path);
-    // Write-only: the device never answers, and a port opened for reading would gather
-    // whatever a chatty device sends, and keeps signalling once the far end hangs up.
-    if (!m_port.open(QIODevice::WriteOnly)) {
-        switch (m_port.error()) {
-        case QSerialPort::DeviceNotFoundError:
+    // Qt names its lock file after the device it is given, so every name of one device
+    // takes the same lock.
+    m_port.setPortName(m_device);
+    if (!openDevice()) {
+        const QSerialPort::SerialPortError error = m_port.error();
+        if (error == QSerialPort::DeviceNotFoundError)
             return failOpen(QStringLiteral("there is no such port."));
-        case QSerialPort::PermissionError:
-            // Access was checked above, so what remains is the lock file or TIOCEXCL of
-            // another program (on Windows: a port another program holds).
+        if (error == QSerialPort::PermissionError && systemport::heldByAnotherProgram(m_device))
             return failOpen(QStringLiteral("it is in use by another program."));
-        default:
-            return failOpen(m_port.errorString() + QLatin1Char('.'));
-        }
+        return failOpen(sentence(m_port.errorString()));
     }
+    return true;
+}
+
+bool TBlockSerial::openDevice()
+{
+    if (!m_port.open(systemport::openMode()))
+        return false;
     // Devices expect DTR and RTS up while a program holds the port, and Qt on Windows would
     // leave RTS down. Devices without modem lines (a pty) refuse both; that is no failure.
     m_port.setDataTerminalReady(true);
@@ -90,11 +112,12 @@ bool TBlockSerial::configure(const LineSettings &settings)
     if (!m_port.isOpen())
         return fail(
             QStringLiteral("Cannot set the line of port %1: it is not open.").arg(portLabel()));
+    m_settings = settings;
     if (!applyLineSettings(m_port, settings))
-        return fail(QStringLiteral("Cannot set the line of port %1 to %2 baud: %3.")
+        return fail(QStringLiteral("Cannot set the line of port %1 to %2 baud: %3")
                         .arg(portLabel())
                         .arg(settings.baudRate)
-                        .arg(m_port.errorString()));
+                        .arg(sentence(m_port.errorString())));
     return true;
 }
 
@@ -103,7 +126,16 @@ bool TBlockSerial::failWrite(const QString &reason)
     // Keep nothing of a failed message: neither Qt's buffer nor the system's output queue.
     m_port.clear(QSerialPort::Output);
     m_port.clearError();
-    return fail(QStringLiteral("Cannot write to port %1: %2").arg(portLabel(), reason));
+    const QString failure = QStringLiteral("Cannot write to port %1: %2").arg(portLabel(), reason);
+    if (!systemport::reopenAfterFailedWrite())
+        return fail(failure);
+    m_port.close();
+    if (!openDevice() || !applyLineSettings(m_port, m_settings)) {
+        const QString why = sentence(m_port.errorString());
+        m_port.close();
+        return fail(failure + QStringLiteral(" It cannot be opened again: ") + why);
+    }
+    return fail(failure);
 }
 
 bool TBlockSerial::writeBytes(QByteArrayView bytes)
@@ -117,7 +149,7 @@ bool TBlockSerial::writeBytes(QByteArrayView bytes)
         return failWrite(QStringLiteral("the device took no data for %1 ms.").arg(limit.count()));
     };
     const auto systemFailure = [&] {
-        return failWrite(m_port.errorString() + QLatin1Char('.'));
+        return failWrite(sentence(m_port.errorString()));
     };
 
     m_port.clearError();
@@ -137,7 +169,7 @@ bool TBlockSerial::writeBytes(QByteArrayView bytes)
     }
     QString reason;
     if (!systemport::waitUntilSent(m_port.handle(), deadline, &reason))
-        return reason.isEmpty() ? timedOut() : failWrite(reason + QLatin1Char('.'));
+        return reason.isEmpty() ? timedOut() : failWrite(sentence(reason));
     return true;
 }
 

@@ -22,8 +22,9 @@ public:
 
     // Opens the named port for writing, for this program alone, and raises DTR and RTS.
     // A name without "/" is the device of that name under /dev on POSIX systems ("ttyUSB0");
-    // a path is used as given; on Windows "COM3" names that port. A file that is not a
-    // character device is refused without being opened.
+    // a path is used as given, its symlinks resolved, so that a device is held by one
+    // program whatever name each one uses; on Windows "COM3" names that port. Anything that
+    // is not a serial port (a file, /dev/null) is refused without being opened.
     bool open(const QString &portName);
 
     // Sets the line; the port must be open.
@@ -36,17 +37,18 @@ public:
     bool writeByte(char byte);
 
     bool isOpen() const;
-    // The name as given to open().
-    QString portName() const { return m_name; }
     QString lastError() const { return m_lastError; }
 
 private:
+    bool openDevice();
     bool fail(const QString &what);
     bool failOpen(const QString &reason);
     bool failWrite(const QString &reason);
     QString portLabel() const;
 
     QSerialPort m_port;
-    QString m_name;
+    QString m_name;   // as given to open()
+    QString m_device; // what it names: systemport::devicePath(m_name)
     QString m_lastError;
+    LineSettings m_settings = deviceLine; // as last configured, for a reopen
 };

@@ -1,5 +1,7 @@
 #include "PtyDevice.h"
 
+#include "ExpectBytes.h"
+
 #include <QDeadlineTimer>
 
 #include <cerrno>
@@ -72,18 +74,7 @@ QByteArray PtyDevice::readFor(std::chrono::milliseconds window)
 QString PtyDevice::expectExactly(const QByteArray &expected, std::chrono::milliseconds deadline,
                                  std::chrono::milliseconds quiet)
 {
-    const auto hex = [](const QByteArray &bytes) {
-        return bytes.isEmpty() ? QStringLiteral("nothing") : QString::fromLatin1(bytes.toHex(' '));
-    };
-    const QByteArray got = read(expected.size(), deadline);
-    if (got.size() < expected.size())
-        return QStringLiteral("deadline passed: expected %1, got %2").arg(hex(expected), hex(got));
-    if (got != expected)
-        return QStringLiteral("wrong bytes: expected %1, got %2").arg(hex(expected), hex(got));
-    const QByteArray extra = readFor(quiet);
-    if (!extra.isEmpty())
-        return QStringLiteral("extra bytes after %1: %2").arg(hex(expected), hex(extra));
-    return {};
+    return ::expectExactly(*this, expected, deadline, quiet);
 }
 
 termios PtyDevice::lineSettings() const

@@ -1,3 +1,5 @@
+#include "OpenWatch.h"
+#include "OutputQueue.h"
 #include "PtyDevice.h"
 #include "TBlockSerial.h"
 
@@ -25,9 +27,16 @@ std::chrono::microseconds cpuTime()
     return us(usage.ru_utime) + us(usage.ru_stime);
 }
 
-// Runs `probe` in a child process as a user without access to the pty, and returns what it
-// wrote to its pipe.
-QString asUnprivilegedUser(const PtyDevice &device, const std::function<QString()> &probe)
+enum class PtyAccess
+{
+    Denied,
+    Granted,
+};
+
+// Runs `probe` in a child process as an ordinary user (nobody, when the test runs as root),
+// with or without access to the pty, and returns what it wrote to its pipe.
+QString asUnprivilegedUser(const PtyDevice &device, const std::function<QString()> &probe,
+                           PtyAccess access = PtyAccess::Denied)
 {
     const QByteArray path = device.slavePath().toLocal8Bit();
     int pipeFds[2];
@@ -38,9 +47,11 @@ QString asUnprivilegedUser(const PtyDevice &device, const std::function<QString(
         ::close(pipeFds[0]);
         if (::geteuid() == 0) {
             // nobody: neither owner nor in the tty group of the pty
+            if (access == PtyAccess::Granted)
+                ::chmod(path.constData(), 0666);
             if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
                 ::_exit(3);
-        } else {
+        } else if (access == PtyAccess::Denied) {
             ::chmod(path.constData(), 0);
         }
         const QByteArray answer = probe().toUtf8();
@@ -122,9 +133,7 @@ private Q_SLOTS:
             << "rs232-tester-no-such-port"
             << "(/dev/rs232-tester-no-such-port): there is no such port";
         QTest::newRow("a directory") << "/tmp"
-                                     << "not a serial device";
-        QTest::newRow("a character device that is no tty") << "/dev/null"
-                                                           << "/dev/null";
+                                     << "is not a serial port";
     }
     void openFailures()
     {
@@ -152,12 +161,63 @@ private Q_SLOTS:
         const QDateTime modified = QFileInfo(path).lastModified();
         TBlockSerial link;
         QVERIFY(!link.open(path));
-        QVERIFY2(link.lastError().contains("not a serial device"), qPrintable(link.lastError()));
+        QVERIFY2(link.lastError().contains("is not a serial port"), qPrintable(link.lastError()));
         QVERIFY(!link.writeBytes("overwrite"));
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), content);
         QCOMPARE(QFileInfo(path).lastModified(), modified);
+    }
+
+    void devicesThatAreNoPortsAreNeverOpened_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("/dev/null") << "/dev/null";
+        QTest::newRow("/dev/zero") << "/dev/zero";
+        QTest::newRow("a bare name under /dev") << "null";
+    }
+    void devicesThatAreNoPortsAreNeverOpened()
+    {
+        QFETCH(QString, name);
+        TBlockSerial link;
+        takeOpenedPaths();
+        QVERIFY(!link.open(name));
+        const QStringList opened = takeOpenedPaths();
+        QVERIFY2(link.lastError().contains(name) &&
+                     link.lastError().contains("is not a serial port"),
+                 qPrintable(link.lastError()));
+        QVERIFY2(!opened.join(' ').contains("/dev/"), qPrintable(opened.join(' ')));
+
+        // The watch does see the opens that Qt makes.
+        PtyDevice device;
+        QVERIFY(link.open(device.slavePath()));
+        QVERIFY2(takeOpenedPaths().contains(device.slavePath()), "the open watch is blind");
+    }
+
+    void twoNamesOfOneDeviceCannotBothBeOpen()
+    {
+        PtyDevice device;
+        QTemporaryDir dir;
+        QFile::setPermissions(dir.path(),
+                              QFile::permissions(dir.path()) | QFile::ReadOther | QFile::ExeOther);
+        const QString byId = dir.filePath("usb-FTDI_FT232R-if00-port0");
+        QVERIFY(QFile::link(device.slavePath(), byId));
+        const auto secondNameIsInUse = [&] {
+            TBlockSerial first;
+            if (!first.open(device.slavePath()))
+                return first.lastError();
+            TBlockSerial second;
+            if (second.open(byId))
+                return QStringLiteral("opened twice");
+            return second.lastError();
+        };
+        // Root passes the exclusive flag of a tty, so there only the lock file tells.
+        for (const QString &error :
+             {secondNameIsInUse(),
+              asUnprivilegedUser(device, secondNameIsInUse, PtyAccess::Granted)}) {
+            QVERIFY2(error.contains("in use by another program"), qPrintable(error));
+            QVERIFY2(error.contains(byId) && error.contains(device.slavePath()), qPrintable(error));
+        }
     }
 
     void portHeldByAnotherOpenIsInUse()
@@ -244,6 +304,39 @@ private Q_SLOTS:
         QCOMPARE(device.readFor(300ms), QByteArray());
         QVERIFY2(link.writeBytes("\x11"), qPrintable(link.lastError()));
         QCOMPARE(device.expectExactly("\x11"), QString());
+    }
+
+    void drainWaitsForTheQueueToEmpty()
+    {
+        QList<qint64> queue{300, 120, 1, 0, 0};
+        qsizetype asked = 0;
+        QString reason;
+        QVERIFY(waitForEmptyQueue([&](QString *) { return queue.value(asked++); },
+                                  QDeadlineTimer(1s), &reason));
+        QCOMPARE(asked, 4);
+    }
+
+    void drainGivesUpAtTheDeadline()
+    {
+        QElapsedTimer clock;
+        clock.start();
+        QString reason = "stale";
+        QVERIFY(!waitForEmptyQueue([](QString *) { return qint64(9); }, QDeadlineTimer(200ms),
+                                   &reason));
+        QVERIFY2(clock.elapsed() >= 195, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(reason, QString()); // a timeout, not a failure of the system
+    }
+
+    void drainReportsTheSystemsFailure()
+    {
+        QString reason;
+        QVERIFY(!waitForEmptyQueue(
+            [](QString *failure) {
+                *failure = "Input/output error";
+                return qint64(-1);
+            },
+            QDeadlineTimer(1s), &reason));
+        QCOMPARE(reason, QString("Input/output error"));
     }
 
     void deadlineGrowsWithTheMessage()

@@ -61,8 +61,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("reason");
         QTest::newRow("nine bytes") << "123456789"
                                     << "longer than 8 bytes";
-        QTest::newRow("a letter outside the code page") << "1€"
-                                                        << "code page";
+        QTest::newRow("a character that no 8-bit code page has") << "1中"
+                                                                 << "code page";
+        QTest::newRow("a line break") << "12.5\r\n"
+                                      << "control character";
+        QTest::newRow("a NUL") << QString("1") + QChar(0) + "2"
+                               << "control character";
+        QTest::newRow("DEL") << "1\x7f"
+                             << "control character";
+        QTest::newRow("a C1 control") << QString(QChar(0x9B)) + "2J"
+                                      << "control character";
     }
     void refusedValues()
     {

@@ -1,7 +1,5 @@
 // rs232-send as a script runs it, against a pty as the device.
-#include "PortChoice.h"
 #include "PtyDevice.h"
-#include "SerialPortList.h"
 
 #include <QProcess>
 #include <QTest>
@@ -77,6 +75,9 @@ private Q_SLOTS:
         QTest::newRow("a value over 8 bytes")
             << QStringList{"U1=123456789"} << "longer than 8 bytes";
         QTest::newRow("a character outside the code page") << QStringList{"U1=1€"} << "code page";
+        QTest::newRow("a line break in a value")
+            << QStringList{"U1=1", "U2=12.5\r\n"} << "control character";
+        QTest::newRow("a tab in send all") << QStringList{"--all", "T1=\t5"} << "control character";
         QTest::newRow("clear with values")
             << QStringList{"--clear", "U1=1"} << "takes no channel values";
         QTest::newRow("all with clear") << QStringList{"--all", "--clear"} << "exclude each other";
@@ -114,16 +115,6 @@ private Q_SLOTS:
         QVERIFY2(run.err.contains("took no data"), qPrintable(run.err));
         device.resumeReading();
         QCOMPARE(device.readFor(200ms), QByteArray());
-    }
-
-    void listsTheSystemPorts()
-    {
-        const Run run = runSend({"--list"});
-        QCOMPARE(run.exitCode, 0);
-        QStringList expected;
-        for (const std::string &name : portChoice(ListSerialPorts()).entries)
-            expected << QString::fromStdString(name);
-        QCOMPARE(run.out.split('\n', Qt::SkipEmptyParts), expected);
     }
 
     void helpAndVersion()

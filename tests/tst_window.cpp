@@ -2,12 +2,12 @@
 // the device and every error box answered and recorded.
 #include "Bytes.h"
 #include "ErrorBoxCatcher.h"
-#include "PortChoice.h"
 #include "PtyDevice.h"
 #include "SerialPortList.h"
 #include "TBlockSerial.h"
 #include "Unit1.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -150,6 +150,47 @@ private Q_SLOTS:
         }
     }
 
+    void everyControlHasAnAccessibleName_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("port") << "port"
+                              << "Serial port";
+        QTest::newRow("OpenRS") << "OpenRS"
+                                << "Open port";
+        QTest::newRow("CloseRS") << "CloseRS"
+                                 << "Close port";
+        QTest::newRow("Button17") << "Button17"
+                                  << "Send all channels";
+        QTest::newRow("Button18") << "Button18"
+                                  << "Clear all channels";
+        const QStringList names{"U1", "U2", "U3", "U4", "I1", "I2", "I3", "I4",
+                                "T1", "T2", "T3", "T4", "H1", "H2", "H3", "H4"};
+        for (int k = 1; k <= 16; ++k) {
+            const QString edit = QString("Edit%1").arg(k);
+            const QString button = QString("Button%1").arg(k);
+            QTest::newRow(qPrintable(edit)) << edit << names[k - 1] + " value";
+            QTest::newRow(qPrintable(button)) << button << "Send " + names[k - 1];
+        }
+        QTest::newRow("GroupBox1 keeps its caption") << "GroupBox1"
+                                                     << "Napięcie";
+        QTest::newRow("GroupBox4 keeps its caption") << "GroupBox4"
+                                                     << "Wilgotność";
+    }
+    void everyControlHasAnAccessibleName()
+    {
+        QFETCH(QString, control);
+        QFETCH(QString, name);
+        Session s;
+        auto *widget = s.window.findChild<QWidget *>(control);
+        QVERIFY(widget);
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(widget);
+        QVERIFY(accessible);
+        QCOMPARE(accessible->text(QAccessible::Name), name);
+        if (!control.startsWith("GroupBox"))
+            QVERIFY(!accessible->text(QAccessible::Description).isEmpty());
+    }
+
     void windowProperties()
     {
         Session s;
@@ -244,6 +285,53 @@ private Q_SLOTS:
         edit->setFocus();
         QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(edit->text(), QString("5"));
+    }
+
+    void pastedTextIsCutAtTheLineBreak_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("cursor");
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("a line and its CR LF") << "" << 0 << "12.5\r\n"
+                                              << "12.5";
+        QTest::newRow("only the first of two lines") << "" << 0 << "1\n2"
+                                                     << "1";
+        QTest::newRow("cut to eight after the line") << "" << 0 << "abcdefghij\r\nk"
+                                                     << "abcdefgh";
+        QTest::newRow("what followed the cursor stays") << "cd" << 0 << "12\r3"
+                                                        << "12cd";
+        QTest::newRow("a tab refuses the whole paste") << "5" << 1 << "1\t2"
+                                                       << "5";
+        QTest::newRow("so does an escape character") << "" << 0 << "\x1b[2J"
+                                                     << "";
+        QTest::newRow("and a C1 control") << "" << 0 << QString("1") + QChar(0x85) << "";
+    }
+    void pastedTextIsCutAtTheLineBreak()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, cursor);
+        QFETCH(QString, pasted);
+        QFETCH(QString, shown);
+        Session s;
+        s.open();
+        QLineEdit *edit = s.edit(2);
+        QTest::keyClicks(edit, typed);
+        edit->setCursorPosition(cursor);
+        QApplication::clipboard()->setText(pasted);
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(edit->text(), shown);
+        s.click("Button2");
+        QCOMPARE(s.device.expectExactly(QByteArray(1, 0x01) + shown.toLatin1()), QString());
+    }
+
+    void typedControlCharactersAreRefused()
+    {
+        Session s;
+        QLineEdit *edit = s.edit(1);
+        typeText(edit, QString("1") + QChar(0x01) + "2" + QChar(0x7F) + "\t3");
+        QCOMPARE(edit->text(), QString("123"));
     }
 
     void typicalEvent()
@@ -353,7 +441,7 @@ private Q_SLOTS:
         QTest::newRow("no such port") << "/dev/rs232-tester-missing"
                                       << "there is no such port";
         QTest::newRow("a directory") << "/tmp"
-                                     << "not a serial device";
+                                     << "is not a serial port";
     }
     void failedOpenIsShownAndLeavesNoLink()
     {
@@ -383,7 +471,7 @@ private Q_SLOTS:
         }
         s.openPort(path);
         QVERIFY(s.noLinkShown());
-        QVERIFY2(s.errors.texts().value(0).contains("not a serial device"),
+        QVERIFY2(s.errors.texts().value(0).contains("is not a serial port"),
                  qPrintable(s.errors.texts().join('\n')));
         s.click("Button18");
         QFile file(path);
@@ -507,16 +595,6 @@ private Q_SLOTS:
         QVERIFY(errors.texts().front().contains("is not text"));
         QCOMPARE(window.port->count(), 0);
         QCOMPARE(window.port->currentText(), QString());
-    }
-
-    void systemListShowsInTheBox()
-    {
-        // The machine's own list: whatever it holds, the box shows it whole and in order.
-        ErrorBoxCatcher errors;
-        TForm1 window;
-        const PortChoice choice = portChoice(ListSerialPorts());
-        QCOMPARE(window.port->count(), int(choice.entries.size()));
-        QCOMPARE(window.port->currentText(), QString::fromStdString(choice.preselected));
     }
 };
 

@@ -1,5 +1,6 @@
 #include "Unit1.h"
 
+#include "AccessibleTexts.h"
 #include "AppTitle.h"
 #include "ErrorBox.h"
 #include "Messages.h"
@@ -47,12 +48,19 @@ const std::array<QString, 4> groupCaptions{
     QStringLiteral("Wilgotność"),
 };
 
+void describe(QWidget *control, const AccessibleText &text)
+{
+    control->setAccessibleName(text.name);
+    control->setAccessibleDescription(text.description);
+}
+
 QPushButton *makeButton(QWidget *parent, const QString &name, const QString &caption,
-                        const QRect &rect)
+                        const QRect &rect, const AccessibleText &text)
 {
     auto *button = new QPushButton(caption, parent);
     button->setObjectName(name);
     button->setGeometry(rect);
+    describe(button, text);
     return button;
 }
 
@@ -77,23 +85,26 @@ TForm1::TForm1(PortLister listPorts, QWidget *parent)
     tahoma.setPixelSize(11);
     setFont(tahoma);
 
-    OpenRS = makeButton(this, QStringLiteral("OpenRS"), QStringLiteral("Open"), openRect);
+    OpenRS = makeButton(this, QStringLiteral("OpenRS"), QStringLiteral("Open"), openRect,
+                        openButtonText());
 
     port = new QComboBox(this);
     port->setObjectName(QStringLiteral("port"));
     port->setEditable(true);
     port->setGeometry(portRect);
+    describe(port, portBoxText());
     // What the operator types is what Open uses: no inline completion that could silently
     // lengthen "ttyUSB1" to a listed "ttyUSB10", and Enter adds nothing to the list.
     port->setCompleter(nullptr);
     port->setInsertPolicy(QComboBox::NoInsert);
 
-    CloseRS = makeButton(this, QStringLiteral("CloseRS"), QStringLiteral("Close"), closeRect);
+    CloseRS = makeButton(this, QStringLiteral("CloseRS"), QStringLiteral("Close"), closeRect,
+                         closeButtonText());
     buildChannelGroups();
-    Button17 =
-        makeButton(this, QStringLiteral("Button17"), QStringLiteral("Send all"), sendAllRect);
-    Button18 =
-        makeButton(this, QStringLiteral("Button18"), QStringLiteral("Clear all"), clearAllRect);
+    Button17 = makeButton(this, QStringLiteral("Button17"), QStringLiteral("Send all"), sendAllRect,
+                          sendAllButtonText());
+    Button18 = makeButton(this, QStringLiteral("Button18"), QStringLiteral("Clear all"),
+                          clearAllRect, clearAllButtonText());
 
     connect(OpenRS, &QPushButton::clicked, this, &TForm1::OpenRSClick);
     connect(CloseRS, &QPushButton::clicked, this, &TForm1::CloseRSClick);
@@ -123,17 +134,18 @@ void TForm1::buildChannelGroups()
         const int index = channel.number - 1;
         QGroupBox *group = GroupBox[static_cast<std::size_t>(index / channelsPerGroup)];
         const int left = columnLeft + columnPitch * (index % channelsPerGroup);
+        const QString name = QString::fromLatin1(channel.name);
 
         auto *value = new QLineEdit(group);
         value->setObjectName(QStringLiteral("Edit%1").arg(channel.number));
         value->setGeometry(QRect(QPoint(left, valueTop), valueSize));
         value->setMaxLength(maxValueBytes);
         value->setValidator(new ValueValidator(value));
+        describe(value, valueBoxText(name));
         Edit[static_cast<std::size_t>(index)] = value;
 
-        auto *button = makeButton(group, QStringLiteral("Button%1").arg(channel.number),
-                                  QString::fromLatin1(channel.name),
-                                  QRect(QPoint(left, buttonTop), buttonSize));
+        auto *button = makeButton(group, QStringLiteral("Button%1").arg(channel.number), name,
+                                  QRect(QPoint(left, buttonTop), buttonSize), sendButtonText(name));
         connect(button, &QPushButton::clicked, this,
                 [this, number = channel.number] { ButtonClick(number); });
         Button[static_cast<std::size_t>(index)] = button;

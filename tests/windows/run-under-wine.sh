@@ -1,37 +1,58 @@
 #!/usr/bin/env bash
-# Builds the Windows port list reader with mingw-w64 and checks it under Wine against values
-# put into HKLM\HARDWARE\DEVICEMAP\SERIALCOMM, one case at a time.
+# Runs the Windows build under Wine, in a private prefix: the registry reader and
+# rs232-send --list against values put into HKLM\HARDWARE\DEVICEMAP\SERIALCOMM, then every
+# cross-built Qt Test suite, those of the link and the window against a pty that
+# rs232-devicehost lends as COM7, and the programs of the zip on their own. Needs what
+# ./dev windows makes and the ci build's rs232-devicehost.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 build="$root/build/windows"
-
-"$root/dev" install wine wine64 g++-mingw-w64-x86-64-posix
 started=$SECONDS
 
-cmake -S "$root/tests/windows" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" >/dev/null
-cmake --build "$build" >/dev/null
+export WINEPREFIX="$root/build/wine" WINEARCH=win64 WINEDEBUG=-all
+# No Mono or Gecko: their installers would ask on screen, and nothing here needs them. No
+# mountmgr: it links com1… to the machine's own /dev/ttyS* at every start, and no test may
+# reach a port of the machine. COM ports still open through the links in dosdevices, and the
+# only one there is the pty that rs232-devicehost links in.
+export WINEDLLOVERRIDES="mscoree,mshtml=;mountmgr.sys=d"
 
-export WINEPREFIX="$build/wineprefix" WINEARCH=win64 WINEDEBUG=-all
-# No Mono or Gecko: their installers would ask on screen, and console programs need neither.
-export WINEDLLOVERRIDES="mscoree,mshtml="
-[[ -d "$WINEPREFIX" ]] || wineboot -i >/dev/null 2>&1
+remove_machine_ports() {
+    find "$WINEPREFIX/dosdevices" -maxdepth 1 -iname 'com*' -exec rm -f {} + 2>/dev/null || true
+}
+
+if [[ ! -d $WINEPREFIX ]]; then
+    wineboot -i >/dev/null 2>&1
+    wineserver -w
+fi
+remove_machine_ports
+# A fresh prefix has no Tahoma, the dialog font, and the fallback draws no text in a value
+# box; Wine's own fonts have it.
+cp -n /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/"
+
 # HARDWARE keys are volatile: they live only as long as the server, so it must outlast every
-# command of a case. A server that is still running (wineboot leaves one for a few seconds)
-# cannot be made persistent, so it goes first.
+# command. A server that is still running cannot be made persistent, so it goes first.
 wineserver -k 2>/dev/null || true
 wineserver -w || true
-wineserver -p
-trap 'wineserver -k || true' EXIT
+wineserver -p </dev/null >/dev/null 2>&1
+trap 'wineserver -k 2>/dev/null || true' EXIT
 
 key='HKLM\HARDWARE\DEVICEMAP\SERIALCOMM'
 program="$build/tst_registry.exe"
 expectation="$build/expected.txt"
 failures=0
 
-# Empties the key rather than deleting it: under the volatile HARDWARE tree, reg add cannot
-# create it again. Wine fills it from the machine's own ports each time its server starts.
-reset_key() { wine reg delete "$key" /va /f >/dev/null 2>&1 || true; }
+pass() { echo "PASS   : $*"; }
+failed() {
+    echo "FAIL!  : $*"
+    failures=$((failures + 1))
+}
+
+# Empties the key rather than deleting it: under the volatile HARDWARE tree only a program
+# that asks for a volatile key can make it again.
+reset_key() {
+    wine "$program" makekey
+    wine reg delete "$key" /va /f >/dev/null 2>&1 || true
+}
 add_value() { wine reg add "$key" /v "$1" /t "$2" /d "$3" /f >/dev/null; }
 
 # What the registry itself reports, in its own order, is the oracle; Wine lists values
@@ -46,16 +67,23 @@ check() {
     local name=$1
     shift
     if output=$(wine "$program" "$@" 2>&1); then
-        echo "PASS   : $name: ${output//$'\r'/}"
+        pass "$name: ${output//$'\r'/}"
     else
-        echo "FAIL!  : $name: ${output//$'\r'/}"
-        failures=$((failures + 1))
+        failed "$name: ${output//$'\r'/}"
     fi
 }
 
+# The registry reader, and rs232-send --list, which prints the same list a name a line.
 check_list() {
     write_expectation
     check "$1" list "$(winepath -w "$expectation")"
+    local listed
+    listed=$(wine "$build/rs232-send.exe" --list 2>&1 | tr -d '\r')
+    if [[ $listed == "$(tail -n +2 "$expectation")" ]]; then
+        pass "$1: rs232-send --list"
+    else
+        failed "$1: rs232-send --list printed '$listed'"
+    fi
 }
 
 reset_key
@@ -73,7 +101,7 @@ check_list "duplicates stay"
 reset_key
 add_value '\Device\Serial0' REG_EXPAND_SZ '%SystemRoot%\COM9'
 check_list "an expandable string is not expanded"
-grep -qF '%SystemRoot%\COM9' "$expectation" || { echo "FAIL!  : the oracle expanded the value"; failures=$((failures + 1)); }
+grep -qF '%SystemRoot%\COM9' "$expectation" || failed "the oracle expanded the value"
 
 reset_key
 add_value '\Device\Serial0' REG_SZ COM1
@@ -92,6 +120,34 @@ check_list "a name with a space is quoted and comes back whole"
 
 wine reg delete "$key" /f >/dev/null
 check_list "no key, no ports"
+echo "$failures registry cases failed; they took $((SECONDS - started)) s"
 
-echo "$failures failed; Wine cases took $((SECONDS - started)) s"
+# The zip's programs run with no other file beside them.
+zip=$(ls "$build"/rs232-tester-*-windows-x64.zip)
+unpacked=$(mktemp -d "$build/unzipped.XXXXXX")
+cmake -E chdir "$unpacked" cmake -E tar xf "$zip"
+programs=$(echo "$unpacked"/rs232-tester-*)
+# (--version would show a message box here: a program whose output is a pipe has no console.)
+said=$(wine "$programs/rs232-send.exe" --port COM9 --clear 2>&1) && status=0 || status=$?
+if [[ $status == 1 && $said == *"Cannot open port COM9"* ]]; then
+    pass "the zip's rs232-send.exe runs alone: ${said//$'\r'/}"
+else
+    failed "the zip's rs232-send.exe: exit $status, '$said'"
+fi
+# Wine without a display gives the window a null driver, which will do to see it start.
+DISPLAY= wine "$programs/rs232-tester.exe" &
+tester=$!
+sleep 5
+if kill -0 $tester 2>/dev/null; then
+    pass "the zip's rs232-tester.exe starts alone and keeps running"
+else
+    failed "the zip's rs232-tester.exe ended at once"
+fi
+kill $tester 2>/dev/null || true
+wait $tester 2>/dev/null || true
+rm -rf "$unpacked"
+
+remove_machine_ports
+ctest --test-dir "$build" --output-on-failure || failures=$((failures + 1))
+echo "Wine part took $((SECONDS - started)) s"
 ((failures == 0))

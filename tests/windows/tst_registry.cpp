@@ -3,9 +3,13 @@
 //   tst_registry list EXPECTED   the ports must be the entries of the file EXPECTED
 //                                (UTF-8: the count on the first line, then one entry a line)
 //   tst_registry fails TEXT      reading must raise PortListError with TEXT in its message
+//   tst_registry makekey         creates the key, volatile as Windows has it, where the Wine
+//                                prefix has none: reg.exe cannot make keys under HARDWARE
 #include "CommaList.h"
 #include "RegistryPorts.h"
 #include "SerialPortList.h"
+
+#include <windows.h>
 
 #include <cstdio>
 #include <fstream>
@@ -71,15 +75,27 @@ int checkFailure(const char *expectedText)
     }
 }
 
+int makeKey()
+{
+    HKEY key = nullptr;
+    if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, L"HARDWARE\\DEVICEMAP\\SERIALCOMM", 0, nullptr,
+                        REG_OPTION_VOLATILE, KEY_WRITE, nullptr, &key, nullptr) != ERROR_SUCCESS)
+        return failed("cannot create the SERIALCOMM key");
+    RegCloseKey(key);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    if (argc == 2 && std::string(argv[1]) == "makekey")
+        return makeKey();
     const std::string mode = argc == 3 ? argv[1] : "";
     if (mode == "list")
         return checkList(argv[2]);
     if (mode == "fails")
         return checkFailure(argv[2]);
-    std::fprintf(stderr, "usage: tst_registry list EXPECTED | fails TEXT\n");
+    std::fprintf(stderr, "usage: tst_registry list EXPECTED | fails TEXT | makekey\n");
     return 2;
 }

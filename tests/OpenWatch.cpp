@@ -1,0 +1,66 @@
+#include "OpenWatch.h"
+
+#include <dlfcn.h>
+#include <fcntl.h>
+
+#include <cstdarg>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Plain standard types, constant-initialized: open() may be called before Qt is set up.
+std::mutex watchMutex;
+std::vector<std::string> opened;
+
+template <typename Open> Open nextOpen(const char *name)
+{
+    return reinterpret_cast<Open>(::dlsym(RTLD_NEXT, name));
+}
+
+void note(const char *path)
+{
+    const std::lock_guard lock(watchMutex);
+    opened.emplace_back(path);
+}
+
+mode_t modeOf(int flags, va_list arguments)
+{
+    return (flags & (O_CREAT | O_TMPFILE)) ? static_cast<mode_t>(va_arg(arguments, int)) : 0;
+}
+
+} // namespace
+
+QStringList takeOpenedPaths()
+{
+    const std::lock_guard lock(watchMutex);
+    QStringList paths;
+    for (const std::string &path : opened)
+        paths << QString::fromStdString(path);
+    opened.clear();
+    return paths;
+}
+
+// Qt and the C++ library reach open() through either name.
+extern "C" int open64(const char *path, int flags, ...)
+{
+    va_list arguments;
+    va_start(arguments, flags);
+    const mode_t mode = modeOf(flags, arguments);
+    va_end(arguments);
+    note(path);
+    static const auto real = nextOpen<int (*)(const char *, int, ...)>("open64");
+    return real(path, flags, mode);
+}
+
+extern "C" int open(const char *path, int flags, ...)
+{
+    va_list arguments;
+    va_start(arguments, flags);
+    const mode_t mode = modeOf(flags, arguments);
+    va_end(arguments);
+    note(path);
+    static const auto real = nextOpen<int (*)(const char *, int, ...)>("open");
+    return real(path, flags, mode);
+}

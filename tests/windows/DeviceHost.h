@@ -1,0 +1,15 @@
+#pragma once
+
+// The line protocol between rs232-devicehost, which holds a pty on Linux, and the Windows
+// suites under Wine, whose program opens that pty as a COM port. The suite writes one request
+// a line to its standard output and reads one answer a line from its standard input:
+//
+//   read COUNT MS   answer: "bytes HEX": what arrived, COUNT bytes unless MS passed first
+//   quiet MS        answer: "bytes HEX": whatever arrives within MS
+//   line            answer: the line settings, e.g. "19200 cs8 -parenb -cstopb -crtscts
+//                   -ixon -ixoff raw"
+//   stop, resume    answer: "ok": the device stops taking data, or takes it again
+//
+// HEX is lower-case hex with no separators, empty when nothing arrived. The host passes the
+// COM port's name to the suite in the environment variable below.
+inline constexpr char devicePortVariable[] = "RS232_DEVICE_PORT";

@@ -1,0 +1,59 @@
+#include "RemoteDevice.h"
+
+#include "DeviceHost.h"
+#include "ExpectBytes.h"
+
+#include <cstdio>
+
+QString RemoteDevice::portName()
+{
+    return qEnvironmentVariable(devicePortVariable);
+}
+
+QByteArray RemoteDevice::ask(const QByteArray &request)
+{
+    std::fputs((request + '\n').constData(), stdout);
+    std::fflush(stdout);
+    char answer[4096] = {};
+    if (!std::fgets(answer, sizeof answer, stdin))
+        return "error: no device host";
+    return QByteArray(answer).trimmed();
+}
+
+QByteArray RemoteDevice::bytesAnswer(const QByteArray &request)
+{
+    const QByteArray answer = ask(request);
+    return answer.startsWith("bytes") ? QByteArray::fromHex(answer.mid(5).trimmed()) : QByteArray();
+}
+
+QByteArray RemoteDevice::read(qsizetype count, std::chrono::milliseconds deadline)
+{
+    return bytesAnswer("read " + QByteArray::number(count) + ' ' +
+                       QByteArray::number(deadline.count()));
+}
+
+QByteArray RemoteDevice::readFor(std::chrono::milliseconds window)
+{
+    return bytesAnswer("quiet " + QByteArray::number(window.count()));
+}
+
+QString RemoteDevice::expectExactly(const QByteArray &expected, std::chrono::milliseconds deadline,
+                                    std::chrono::milliseconds quiet)
+{
+    return ::expectExactly(*this, expected, deadline, quiet);
+}
+
+QString RemoteDevice::lineSettings()
+{
+    return QString::fromLatin1(ask("line"));
+}
+
+void RemoteDevice::stopReading()
+{
+    ask("stop");
+}
+
+void RemoteDevice::resumeReading()
+{
+    ask("resume");
+}

@@ -1,0 +1,110 @@
+// The serial link on Windows, under Wine, against a pty that rs232-devicehost lends as a COM
+// port; rs232-send.exe with it.
+#include "RemoteDevice.h"
+#include "TBlockSerial.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTest>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// A COM port that nothing maps in the test's Wine prefix.
+const QString missingPort = QStringLiteral("COM9");
+
+struct Run
+{
+    int exitCode = -1;
+    QString err;
+};
+
+Run runSend(const QStringList &arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral(RS232_SEND), arguments);
+    if (!process.waitForFinished(20'000))
+        return {-1, QStringLiteral("did not finish: ") + process.errorString()};
+    return {process.exitCode(), QString::fromLocal8Bit(process.readAllStandardError())};
+}
+
+} // namespace
+
+class TestLinkWindows : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY2(!RemoteDevice::portName().isEmpty(), "needs a port from rs232-devicehost");
+    }
+
+    void writesEveryByteAtTheDeviceLine()
+    {
+        RemoteDevice device;
+        TBlockSerial link;
+        QVERIFY2(link.open(device.portName()) && link.configure(), qPrintable(link.lastError()));
+        QCOMPARE(device.lineSettings(),
+                 QString("19200 cs8 -parenb -cstopb -crtscts -ixon -ixoff raw"));
+        QByteArray all(256, '\0');
+        for (int i = 0; i < 256; ++i)
+            all[i] = static_cast<char>(i);
+        QVERIFY2(link.writeBytes(all), qPrintable(link.lastError()));
+        QCOMPARE(device.expectExactly(all), QString());
+        QVERIFY2(link.writeByte(0x11), qPrintable(link.lastError()));
+        QCOMPARE(device.expectExactly("\x11"), QString());
+    }
+
+    void failedOpensSayWhyInOneSentence()
+    {
+        TBlockSerial link;
+        QVERIFY(!link.open(missingPort));
+        QCOMPARE(link.lastError(), QString("Cannot open port COM9: there is no such port."));
+        QVERIFY(!link.writeBytes("x"));
+        // Wine lets a COM port be opened twice, so "in use" is not seen here.
+    }
+
+    void stallTimesOutAndTheNextSendWorks()
+    {
+        RemoteDevice device;
+        TBlockSerial link;
+        QVERIFY2(link.open(device.portName()) && link.configure(), qPrintable(link.lastError()));
+        device.stopReading();
+        const QByteArray message("\x01"
+                                 "12.5",
+                                 5);
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(!link.writeBytes(message));
+        const qint64 limit = writeDeadline(message.size()).count();
+        QVERIFY2(clock.elapsed() >= limit - 50 && clock.elapsed() <= limit + 1000,
+                 qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(link.lastError().contains("took no data"), qPrintable(link.lastError()));
+        QVERIFY2(!link.lastError().contains(".."), qPrintable(link.lastError()));
+
+        device.resumeReading();
+        QCOMPARE(device.readFor(300ms), QByteArray());
+        QVERIFY2(link.writeByte(0x11), qPrintable(link.lastError()));
+        QCOMPARE(device.expectExactly("\x11"), QString());
+    }
+
+    void sendToolSendsAndFailsByName()
+    {
+        RemoteDevice device;
+        Run run = runSend({"--port", device.portName(), "U2=12.5"});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QCOMPARE(device.expectExactly(QByteArray("\x01"
+                                                 "12.5",
+                                                 5)),
+                 QString());
+        run = runSend({"--port", missingPort, "--clear"});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains("COM9") && run.err.contains("no such port"), qPrintable(run.err));
+        QCOMPARE(device.readFor(200ms), QByteArray());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLinkWindows)
+#include "tst_link_win.moc"

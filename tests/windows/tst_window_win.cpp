@@ -1,0 +1,133 @@
+// The window on Windows, under Wine, driven by clicks and typing against a pty that
+// rs232-devicehost lends as a COM port.
+#include "Bytes.h"
+#include "ErrorBoxCatcher.h"
+#include "RemoteDevice.h"
+#include "Unit1.h"
+
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+struct Session
+{
+    ErrorBoxCatcher errors;
+    RemoteDevice device;
+    TForm1 window{[] {
+        return std::string();
+    }};
+
+    Session()
+    {
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+    }
+
+    void click(QPushButton *button) { QTest::mouseClick(button, Qt::LeftButton); }
+
+    void openPort(const QString &name)
+    {
+        window.port->lineEdit()->clear();
+        QTest::keyClicks(window.port->lineEdit(), name);
+        click(window.OpenRS);
+    }
+
+    void open()
+    {
+        openPort(device.portName());
+        QVERIFY2(errors.boxes().isEmpty(), qPrintable(errors.texts().join('\n')));
+        QVERIFY(!window.OpenRS->isEnabled() && window.CloseRS->isEnabled());
+    }
+};
+
+} // namespace
+
+class TestWindowWindows : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY2(!RemoteDevice::portName().isEmpty(), "needs a port from rs232-devicehost");
+    }
+
+    void buttonsSendTheirMessages_data()
+    {
+        QTest::addColumn<int>("button"); // 1 to 18
+        QTest::addColumn<QByteArray>("expected");
+        // Box k holds "k.234567" (eight characters); the table clicks a few of the eighteen.
+        QByteArray all(1, '\0');
+        for (int k = 1; k <= 16; ++k)
+            all += QByteArray::number(k % 10) + ".234567";
+        QTest::newRow("U2") << 2
+                            << QByteArray("\x01"
+                                          "2.234567");
+        QTest::newRow("H4") << 16
+                            << QByteArray("\x0F"
+                                          "6.234567");
+        QTest::newRow("Send all, 129 bytes") << 17 << all;
+        QTest::newRow("Clear all") << 18 << bytes({0x11});
+    }
+    void buttonsSendTheirMessages()
+    {
+        QFETCH(int, button);
+        QFETCH(QByteArray, expected);
+        Session s;
+        s.open();
+        QCOMPARE(s.device.lineSettings(),
+                 QString("19200 cs8 -parenb -cstopb -crtscts -ixon -ixoff raw"));
+        for (int k = 1; k <= 16; ++k)
+            QTest::keyClicks(s.window.Edit[k - 1], QString("%1.234567").arg(k % 10));
+        QPushButton *clicked = button <= 16   ? s.window.Button[button - 1]
+                               : button == 17 ? s.window.Button17
+                                              : s.window.Button18;
+        s.click(clicked);
+        QCOMPARE(s.device.expectExactly(expected), QString());
+        QVERIFY(s.errors.boxes().isEmpty());
+    }
+
+    void failedOpenAndNoPortAreShownAndSendNothing()
+    {
+        Session s;
+        s.openPort("COM9");
+        s.click(s.window.Button[0]);
+        QCOMPARE(s.errors.texts(), (QStringList{"Cannot open port COM9: there is no such port.",
+                                                "No port is open."}));
+        QCOMPARE(s.errors.boxes().front().title, QString("RS232 tester"));
+        QVERIFY(s.window.OpenRS->isEnabled() && !s.window.CloseRS->isEnabled());
+        QCOMPARE(s.device.readFor(200ms), QByteArray());
+    }
+
+    void stallIsReportedInTimeAndSendingWorksAgain()
+    {
+        Session s;
+        s.open();
+        QTest::keyClicks(s.window.Edit[1], "12.5");
+        s.device.stopReading();
+        QElapsedTimer clock;
+        clock.start();
+        s.click(s.window.Button[1]);
+        QVERIFY2(clock.elapsed() < 2500, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(s.errors.boxes().size(), 1);
+        QVERIFY2(s.errors.texts().front().contains("took no data"),
+                 qPrintable(s.errors.texts().front()));
+        // The window took the next event: the box was answered and the link is still held.
+        QVERIFY(s.window.CloseRS->isEnabled());
+
+        s.device.resumeReading();
+        QCOMPARE(s.device.readFor(300ms), QByteArray());
+        s.click(s.window.Button18);
+        QCOMPARE(s.device.expectExactly(bytes({0x11})), QString());
+        QCOMPARE(s.errors.boxes().size(), 1);
+    }
+};
+
+QTEST_MAIN(TestWindowWindows)
+#include "tst_window_win.moc"
