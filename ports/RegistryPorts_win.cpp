@@ -1,6 +1,7 @@
 #include "RegistryPorts.h"
 
 #include "SerialPortList.h"
+#include "WideText_win.h"
 
 #include <windows.h>
 
@@ -9,18 +10,6 @@
 namespace {
 
 constexpr wchar_t serialCommKey[] = L"HARDWARE\\DEVICEMAP\\SERIALCOMM";
-
-std::string utf8(const wchar_t *text, std::size_t length)
-{
-    if (length == 0)
-        return {};
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), nullptr, 0,
-                                         nullptr, nullptr);
-    std::string out(static_cast<std::size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), out.data(), size, nullptr,
-                        nullptr);
-    return out;
-}
 
 class OpenKey
 {

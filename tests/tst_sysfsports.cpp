@@ -1,3 +1,4 @@
+#include "SysfsDescriptions.h"
 #include "SysfsPorts.h"
 
 #include <QTemporaryDir>
@@ -35,6 +36,30 @@ public:
             std::ofstream(ttyDir / "type") << uartType << "\n";
         fs::create_directory_symlink(fs::relative(ttyDir, classTty()), classTty() / name);
     }
+
+    // An attribute of the hardware at `hardware`, as the kernel writes it: one line.
+    void setAttribute(const std::string &hardware, const char *name, const std::string &value)
+    {
+        std::ofstream(m_root / "devices" / hardware / name) << value << "\n";
+    }
+
+    // A link of the hardware at `hardware`, such as its `driver` or `subsystem`, to a folder
+    // under the tree's root ("bus/usb-serial/drivers/ftdi_sio").
+    void linkHardware(const std::string &hardware, const char *name, const std::string &target)
+    {
+        const fs::path folder = m_root / "devices" / hardware;
+        fs::create_directories(m_root / target);
+        fs::create_directory_symlink(fs::relative(m_root / target, folder), folder / name);
+    }
+
+    // A udev stable name, linked as udev links it: relative, to the tty under /dev.
+    void addStableName(const std::string &name, const std::string &tty)
+    {
+        fs::create_directories(byId());
+        fs::create_symlink("../../" + tty, byId() / name);
+    }
+
+    fs::path byId() const { return m_root / "dev/serial/by-id"; }
 
     // A tty with no hardware behind it: virtual consoles, ptmx, legacy ptys.
     void addVirtualTty(const std::string &name)
@@ -90,6 +115,53 @@ private Q_SLOTS:
         sys.addTty("ttyUSB3", "pci0000:00/0000:00:14.0/usb1/1-1.9/1-1.9:1.0/ttyUSB3");
         QCOMPARE(sysfsPortNames(sys.classTty()),
                  (Names{"ttyUSB3", "ttyUSB2", "ttyUSB1", "ttyUSB0"}));
+    }
+
+    void eachListedPortSaysWhatItIs()
+    {
+        SysTree sys;
+        const std::string usb = "pci0000:00/0000:00:14.0/usb1/1-1";
+        sys.addTty("ttyUSB0", usb + "/1-1:1.0/ttyUSB0");
+        sys.setAttribute(usb, "manufacturer", "FTDI");
+        sys.setAttribute(usb, "product", "FT232R USB UART");
+        sys.setAttribute(usb, "serial", "A50285BI");
+        sys.setAttribute(usb, "idVendor", "0403");
+        sys.setAttribute(usb, "idProduct", "6001");
+        sys.linkHardware(usb + "/1-1:1.0/ttyUSB0", "driver", "bus/usb-serial/drivers/ftdi_sio");
+        const std::string stable = "usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0";
+        sys.addStableName(stable, "ttyUSB0");
+        sys.addStableName("usb-other-if00", "ttyUSB7");
+
+        // An adapter whose descriptor carries a line break, and says nothing else.
+        const std::string acm = "pci0000:00/0000:00:14.0/usb1/1-2";
+        sys.addTty("ttyACM0", acm + "/1-2:1.0");
+        sys.setAttribute(acm, "product", "Board\r  ");
+        sys.setAttribute(acm, "idVendor", "2341");
+
+        // A UART as kernels since 6.5 show it: serial-base port and controller above the
+        // pnp device whose driver found it.
+        const std::string uart = "pnp0/00:00/00:00:0/00:00:0.0";
+        sys.addTty("ttyS0", uart, "4");
+        sys.linkHardware(uart, "subsystem", "bus/serial-base");
+        sys.linkHardware(uart, "driver", "bus/serial-base/drivers/port");
+        sys.linkHardware("pnp0/00:00/00:00:0", "subsystem", "bus/serial-base");
+        sys.linkHardware("pnp0/00:00", "subsystem", "bus/pnp");
+        sys.linkHardware("pnp0/00:00", "driver", "bus/pnp/drivers/serial");
+        // Older kernels: the platform device itself, and its phantom ports, never listed.
+        sys.addTty("ttyS1", "platform/serial8250", "0");
+        sys.addTty("ttyS4", "platform/serial8250.4", "4");
+        sys.linkHardware("platform/serial8250.4", "subsystem", "bus/platform");
+        sys.linkHardware("platform/serial8250.4", "driver", "bus/platform/drivers/serial8250");
+
+        const Names names = sysfsPortNames(sys.classTty());
+        QCOMPARE(names, (Names{"ttyUSB0", "ttyACM0", "ttyS4", "ttyS0"}));
+        QCOMPARE(sysfsPortDescriptions(sys.classTty(), sys.byId(), names),
+                 (Names{"FTDI FT232R USB UART\nSerial number A50285BI\nUSB ID 0403:6001\n" +
+                            (sys.byId() / stable).string(),
+                        "Board", "Driver serial8250 (platform)", "Driver serial (pnp)"}));
+        // Names the system does not list describe as nothing.
+        QCOMPARE(sysfsPortDescriptions(sys.classTty(), sys.byId(), {"ttyS1", "ttyUSB9", "../x"}),
+                 (Names{"", "", ""}));
     }
 
     void noPortsGiveAnEmptyList()

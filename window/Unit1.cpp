@@ -4,12 +4,11 @@
 #include "AppTitle.h"
 #include "ErrorBox.h"
 #include "Messages.h"
-#include "PortChoice.h"
+#include "PortDescription.h"
 #include "SerialPortList.h"
 #include "TBlockSerial.h"
 #include "ValueValidator.h"
 
-#include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -66,7 +65,7 @@ QPushButton *makeButton(QWidget *parent, const QString &name, const QString &cap
 
 } // namespace
 
-TForm1::TForm1(PortLister listPorts, QWidget *parent)
+TForm1::TForm1(PortLister listPorts, PortDescriber describePorts, QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("Form1"));
@@ -88,15 +87,15 @@ TForm1::TForm1(PortLister listPorts, QWidget *parent)
     OpenRS = makeButton(this, QStringLiteral("OpenRS"), QStringLiteral("Open"), openRect,
                         openButtonText());
 
-    port = new QComboBox(this);
+    port = new PortBox(listPorts ? std::move(listPorts) : PortLister(ListSerialPorts),
+                       describePorts ? std::move(describePorts)
+                                     : PortDescriber(systemPortDescriptions),
+                       this);
     port->setObjectName(QStringLiteral("port"));
-    port->setEditable(true);
     port->setGeometry(portRect);
     describe(port, portBoxText());
-    // What the operator types is what Open uses: no inline completion that could silently
-    // lengthen "ttyUSB1" to a listed "ttyUSB10", and Enter adds nothing to the list.
-    port->setCompleter(nullptr);
-    port->setInsertPolicy(QComboBox::NoInsert);
+    connect(port, &PortBox::listFailed, this,
+            [this](const QString &reason) { showErrorBox(this, reason); });
 
     CloseRS = makeButton(this, QStringLiteral("CloseRS"), QStringLiteral("Close"), closeRect,
                          closeButtonText());
@@ -113,7 +112,7 @@ TForm1::TForm1(PortLister listPorts, QWidget *parent)
 
     setTabOrder();
     showLinkHeld(false);
-    FormCreate(listPorts ? listPorts : PortLister(ListSerialPorts));
+    FormCreate();
 }
 
 TForm1::~TForm1()
@@ -172,17 +171,9 @@ void TForm1::showLinkHeld(bool held)
     CloseRS->setEnabled(held);
 }
 
-void TForm1::FormCreate(const PortLister &listPorts)
+void TForm1::FormCreate()
 {
-    try {
-        const PortChoice choice = portChoice(listPorts());
-        for (const std::string &entry : choice.entries)
-            port->addItem(QString::fromStdString(entry));
-        port->setEditText(QString::fromStdString(choice.preselected));
-    } catch (const PortListError &error) {
-        port->clear();
-        showErrorBox(this, QString::fromStdString(error.what()));
-    }
+    port->setEditText(port->refresh());
 }
 
 void TForm1::OpenRSClick()

@@ -1,15 +1,13 @@
 #pragma once
 
 #include "Channels.h"
+#include "PortBox.h"
 
 #include <QWidget>
 
 #include <array>
-#include <functional>
-#include <string>
 
 struct BuiltMessage;
-class QComboBox;
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
@@ -21,15 +19,18 @@ class TForm1 : public QWidget
     Q_OBJECT
 
 public:
-    // Where the port list text comes from; the system's list unless a test says otherwise.
-    using PortLister = std::function<std::string()>;
+    // Where the port list and its descriptions come from; the system's unless a test says
+    // otherwise.
+    using PortLister = PortBox::Lister;
+    using PortDescriber = PortBox::Describer;
 
-    explicit TForm1(PortLister listPorts = {}, QWidget *parent = nullptr);
+    explicit TForm1(PortLister listPorts = {}, PortDescriber describePorts = {},
+                    QWidget *parent = nullptr);
     // Releases a link that is still held.
     ~TForm1() override;
 
     QPushButton *OpenRS;
-    QComboBox *port;
+    PortBox *port;
     QPushButton *CloseRS;
     std::array<QGroupBox *, channelCount / channelsPerGroup> GroupBox{};
     std::array<QLineEdit *, channelCount> Edit{};     // value box of channel k at k − 1
@@ -38,7 +39,7 @@ public:
     QPushButton *Button18;
 
 private:
-    void FormCreate(const PortLister &listPorts);
+    void FormCreate();
     void OpenRSClick();
     void CloseRSClick();
     void ButtonClick(int channelNumber); // Button1 … Button16

@@ -1,0 +1,7 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+// Windows' UTF-16 text as UTF-8; `length` counts wide characters.
+std::string utf8(const wchar_t *text, std::size_t length);

@@ -1,0 +1,78 @@
+#include "PortBox.h"
+
+#include "PortChoice.h"
+#include "SerialPortList.h"
+
+#include <QLineEdit>
+#include <QSignalBlocker>
+#include <QTextDocument>
+
+namespace {
+
+// Tooltips take rich text when it looks like it; a USB descriptor is not to be rendered.
+QString plainToolTip(const std::string &description)
+{
+    if (description.empty())
+        return {};
+    return Qt::convertFromPlainText(QString::fromStdString(description), Qt::WhiteSpaceNormal);
+}
+
+} // namespace
+
+PortBox::PortBox(Lister list, Describer describe, QWidget *parent)
+    : QComboBox(parent)
+    , m_list(std::move(list))
+    , m_describe(std::move(describe))
+{
+    setEditable(true);
+    // What the operator types is what Open uses: no inline completion that could silently
+    // lengthen "ttyUSB1" to a listed "ttyUSB10", and Enter adds nothing to the list.
+    setCompleter(nullptr);
+    setInsertPolicy(QComboBox::NoInsert);
+    connect(this, &QComboBox::currentTextChanged, this, &PortBox::showDescriptionOf);
+}
+
+QString PortBox::refresh()
+{
+    PortChoice choice;
+    try {
+        choice = portChoice(m_list());
+    } catch (const PortListError &error) {
+        if (!m_failing)
+            Q_EMIT listFailed(QString::fromStdString(error.what()));
+        m_failing = true;
+        return {};
+    }
+    m_failing = false;
+    const std::vector<std::string> descriptions = m_describe(choice.entries);
+
+    const QString text = currentText();
+    const int cursor = lineEdit()->cursorPosition();
+    {
+        // The text is put back below; nobody is to see it pass through empty.
+        const QSignalBlocker quiet(this);
+        clear();
+        for (std::size_t i = 0; i < choice.entries.size(); ++i) {
+            addItem(QString::fromStdString(choice.entries[i]));
+            if (i < descriptions.size())
+                setItemData(count() - 1, plainToolTip(descriptions[i]), Qt::ToolTipRole);
+        }
+        setCurrentIndex(findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive));
+        setEditText(text);
+        lineEdit()->setCursorPosition(cursor);
+    }
+    showDescriptionOf(text);
+    return QString::fromStdString(choice.preselected);
+}
+
+void PortBox::showPopup()
+{
+    refresh();
+    QComboBox::showPopup();
+}
+
+void PortBox::showDescriptionOf(const QString &text)
+{
+    const int index = findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    setToolTip(index < 0 ? QString() : itemData(index, Qt::ToolTipRole).toString());
+}

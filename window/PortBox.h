@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QComboBox>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+// The port box: an editable list of the system's ports that reads the list again each time it
+// drops down, so that an adapter plugged in after start-up is there to pick. The text in the
+// box is the operator's and is never changed by a new list. Each entry's tooltip, and the box's
+// for the port it names, says what the port is.
+class PortBox : public QComboBox
+{
+    Q_OBJECT
+
+public:
+    // The port list text (a comma list); may throw PortListError.
+    using Lister = std::function<std::string()>;
+    // A description for each name, in order; empty where nothing is known.
+    using Describer = std::function<std::vector<std::string>(const std::vector<std::string> &)>;
+
+    PortBox(Lister list, Describer describe, QWidget *parent = nullptr);
+
+    // Reads the list again and shows it under the unchanged text. When reading fails, the old
+    // list stays and listFailed() is emitted, only for the first of several failures in a row.
+    // Returns the entry to preselect, empty when there is none or reading failed.
+    QString refresh();
+
+    void showPopup() override;
+
+Q_SIGNALS:
+    void listFailed(const QString &reason);
+
+private:
+    void showDescriptionOf(const QString &text);
+
+    Lister m_list;
+    Describer m_describe;
+    bool m_failing = false;
+};
