@@ -72,3 +72,5 @@ awk '$1 == "tester" && $2 == "frozen_ms" {print $3}' "$results" | sort -g | awk 
     printf "%-26s %12.1f %12s %8s %8s %s\n", "frozen, device stalled (ms)", m, "-", "-",
            "~" limit, (m <= limit * 1.05 ? "met" : "MISSED")}'
 echo "($rounds start-up rounds, 3 x $clicks clicks; $(nproc) cores, $(uname -r))"
+echo
+"$root/build/bench/bench-portlist"

@@ -12,7 +12,7 @@ struct PortFacts
     std::string serialNumber; // "A50285BI"
     std::string usbId;        // vendor:product, "0403:6001"
     std::string stableName;   // "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0"
-    std::string driver;       // a port that is not on USB: its driver and bus, "serial8250 (platform)"
+    std::string driver; // a port that is not on USB: its driver and bus, "serial8250 (platform)"
     std::string friendlyName; // Windows: "USB Serial Port (COM5)"
 };
 

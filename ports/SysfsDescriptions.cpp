@@ -1,67 +1,70 @@
 #include "SysfsDescriptions.h"
 
-#include <fstream>
+#include "SysfsFiles.h"
+#include "SysfsPorts.h"
+
 #include <system_error>
+
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// A sysfs attribute's first line, cleaned; empty when there is none. Sysfs gives at most a
-// page, so reading the line whole is safe.
-std::string attribute(const fs::path &folder, const char *name)
+std::string attribute(const std::string &folder, const char *name)
 {
-    std::ifstream file(folder / name);
-    std::string line;
-    std::getline(file, line);
-    return cleanSystemText(line);
+    return cleanSystemText(firstLine(folder + "/" + name));
 }
 
-// The name of what a sysfs link points at ("ftdi_sio" for a driver link); empty when the link
-// is missing.
-std::string linkTarget(const fs::path &link)
+// The last part of where a link points ("ftdi_sio" for a driver link); empty when the link is
+// missing.
+std::string linkName(const std::string &link)
 {
-    std::error_code ec;
-    const fs::path target = fs::read_symlink(link, ec);
-    return ec ? std::string() : target.filename().string();
+    const std::optional<std::string> target = linkTarget(link);
+    return target ? target->substr(target->rfind('/') + 1) : std::string();
 }
 
-// The hardware a tty belongs to, resolved; empty when the tty has none.
-fs::path hardwareOf(const fs::path &classTty, const std::string &name)
+std::string parentOf(const std::string &folder)
 {
-    std::error_code ec;
-    fs::path device = fs::canonical(classTty / name / "device", ec);
-    return ec ? fs::path() : device;
+    const std::size_t slash = folder.rfind('/');
+    return slash == std::string::npos ? std::string() : folder.substr(0, slash);
 }
 
-// The USB device above `device`: the nearest ancestor with a vendor id. A USB serial tty hangs
-// off an interface, or off a port of an interface, so a few levels are enough.
-fs::path usbDeviceAbove(fs::path device)
+// The USB device above `device` and its vendor id: the nearest ancestor that has one. A USB
+// serial tty hangs off an interface, or off a port of an interface, so a few levels are enough.
+std::pair<std::string, std::string> usbDeviceAbove(std::string device)
 {
-    for (int level = 0; level < 4 && device.has_relative_path(); ++level) {
-        std::error_code ec;
-        if (fs::exists(device / "idVendor", ec))
-            return device;
-        device = device.parent_path();
+    for (int level = 0; level < 4 && !device.empty(); ++level) {
+        std::string vendor = attribute(device, "idVendor");
+        if (!vendor.empty())
+            return {device, vendor};
+        device = parentOf(device);
     }
     return {};
 }
 
 // The driver that found the hardware, and its bus, "serial8250 (platform)". Newer kernels put
 // a serial-base "port" and "ctrl" between a UART and its driver; those say nothing.
-std::string driverOf(fs::path device)
+std::string driverOf(std::string device)
 {
-    for (int level = 0; level < 4 && device.has_relative_path(); ++level) {
-        const std::string bus = linkTarget(device / "subsystem");
+    for (int level = 0; level < 4 && !device.empty(); ++level) {
+        const std::string bus = linkName(device + "/subsystem");
         if (bus != "serial-base") {
-            const std::string driver = linkTarget(device / "driver");
+            const std::string driver = linkName(device + "/driver");
             if (driver.empty())
                 return {};
             return bus.empty() ? driver : driver + " (" + bus + ")";
         }
-        device = device.parent_path();
+        device = parentOf(device);
     }
     return {};
+}
+
+// 0 when the folder is gone.
+unsigned long long inodeOf(const std::string &folder)
+{
+    struct stat status = {};
+    return ::stat(folder.c_str(), &status) == 0 ? status.st_ino : 0;
 }
 
 } // namespace
@@ -69,10 +72,10 @@ std::string driverOf(fs::path device)
 PortFacts sysfsPortFacts(const fs::path &classTty, const std::string &name)
 {
     PortFacts facts;
-    const fs::path device = hardwareOf(classTty, name);
+    const std::string device = sysfsHardwareOf(classTty, name).string();
     if (device.empty())
         return facts;
-    const fs::path usb = usbDeviceAbove(device);
+    const auto [usb, vendor] = usbDeviceAbove(device);
     if (usb.empty()) {
         facts.driver = driverOf(device);
         return facts;
@@ -80,9 +83,8 @@ PortFacts sysfsPortFacts(const fs::path &classTty, const std::string &name)
     facts.manufacturer = attribute(usb, "manufacturer");
     facts.product = attribute(usb, "product");
     facts.serialNumber = attribute(usb, "serial");
-    const std::string vendor = attribute(usb, "idVendor");
     const std::string product = attribute(usb, "idProduct");
-    if (!vendor.empty() && !product.empty())
+    if (!product.empty())
         facts.usbId = vendor + ":" + product;
     return facts;
 }
@@ -92,10 +94,10 @@ std::map<std::string, std::string> stableNamesByTty(const fs::path &byIdFolder)
     std::map<std::string, std::string> names;
     std::error_code ec;
     for (fs::directory_iterator it(byIdFolder, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string tty = linkTarget(it->path());
+        const std::string stable = it->path().string();
+        const std::string tty = linkName(stable);
         if (tty.empty())
             continue;
-        const std::string stable = it->path().string();
         auto [entry, added] = names.emplace(tty, stable);
         if (!added && stable < entry->second)
             entry->second = stable;
@@ -103,18 +105,42 @@ std::map<std::string, std::string> stableNamesByTty(const fs::path &byIdFolder)
     return names;
 }
 
-std::vector<std::string> sysfsPortDescriptions(const fs::path &classTty,
-                                               const fs::path &byIdFolder,
-                                               const std::vector<std::string> &names)
+SysfsDescriber::Known SysfsDescriber::read(const std::string &name) const
 {
-    const std::map<std::string, std::string> stable = stableNamesByTty(byIdFolder);
+    std::string hardware = sysfsHardwareOf(m_classTty, name).string();
+    const unsigned long long inode = hardware.empty() ? 0 : inodeOf(hardware);
+    return {std::move(hardware), inode, sysfsPortFacts(m_classTty, name)};
+}
+
+SysfsDescriber::SysfsDescriber(fs::path classTty, fs::path byIdFolder)
+    : m_classTty(std::move(classTty))
+    , m_byIdFolder(std::move(byIdFolder))
+{}
+
+std::vector<std::string> SysfsDescriber::describe(const std::vector<std::string> &names)
+{
+    const std::map<std::string, std::string> stable = stableNamesByTty(m_byIdFolder);
+    std::map<std::string, Known> known;
     std::vector<std::string> descriptions;
     descriptions.reserve(names.size());
     for (const std::string &name : names) {
-        PortFacts facts = sysfsPortFacts(classTty, name);
+        const auto before = m_known.find(name);
+        Known port = before != m_known.end() && before->second.inode != 0 &&
+                             inodeOf(before->second.hardware) == before->second.inode
+                         ? std::move(before->second)
+                         : read(name);
+        PortFacts facts = port.facts;
         if (const auto link = stable.find(name); link != stable.end())
             facts.stableName = cleanSystemText(link->second);
         descriptions.push_back(describePort(facts));
+        known.insert_or_assign(name, std::move(port));
     }
+    m_known = std::move(known);
     return descriptions;
+}
+
+std::vector<std::string> sysfsPortDescriptions(const fs::path &classTty, const fs::path &byIdFolder,
+                                               const std::vector<std::string> &names)
+{
+    return SysfsDescriber(classTty, byIdFolder).describe(names);
 }

@@ -17,7 +17,33 @@ PortFacts sysfsPortFacts(const std::filesystem::path &classTty, const std::strin
 // A missing folder gives none.
 std::map<std::string, std::string> stableNamesByTty(const std::filesystem::path &byIdFolder);
 
-// sysfsPortFacts() with the stable name, described, for each of `names`.
+// sysfsPortFacts() with the stable name, described, for each of `names`, as the port box asks
+// for them each time it drops down. What it read of a port's hardware is kept while that
+// hardware stays: sysfs makes a new folder, with a new inode, for an adapter plugged in again,
+// so one stat of the folder it was found in tells whether the facts still hold: while that
+// folder stands, so does the tty under it. Stable names are read afresh each time.
+class SysfsDescriber
+{
+public:
+    SysfsDescriber(std::filesystem::path classTty, std::filesystem::path byIdFolder);
+
+    std::vector<std::string> describe(const std::vector<std::string> &names);
+
+private:
+    struct Known
+    {
+        std::string hardware;
+        unsigned long long inode;
+        PortFacts facts;
+    };
+    Known read(const std::string &name) const;
+
+    std::filesystem::path m_classTty;
+    std::filesystem::path m_byIdFolder;
+    std::map<std::string, Known> m_known; // by port name; only the ports last described
+};
+
+// One SysfsDescriber::describe() with nothing known before.
 std::vector<std::string> sysfsPortDescriptions(const std::filesystem::path &classTty,
                                                const std::filesystem::path &byIdFolder,
                                                const std::vector<std::string> &names);

@@ -1,8 +1,9 @@
 #include "SysfsPorts.h"
 
+#include "SysfsFiles.h"
+
 #include <algorithm>
 #include <cctype>
-#include <fstream>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -17,9 +18,7 @@ struct Port
 
 bool isPhantomUart(const fs::path &tty)
 {
-    std::ifstream type(tty / "type");
-    std::string value;
-    return type >> value && value == "0";
+    return firstLine((tty / "type").string()) == "0";
 }
 
 // "ttyS2" before "ttyS10", and a hub's port "1-2" before "1-10".
@@ -63,22 +62,22 @@ bool naturalLess(const std::string &a, const std::string &b)
 
 } // namespace
 
+fs::path sysfsHardwareOf(const fs::path &classTty, const std::string &name)
+{
+    const std::string entry = (classTty / name).string();
+    return followLink(followLink(entry).value_or(entry) + "/device").value_or(std::string());
+}
+
 std::vector<std::string> sysfsPortNames(const fs::path &root)
 {
     std::vector<Port> ports;
     std::error_code ec;
     for (fs::directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
-        const fs::path tty = it->path();
-        const fs::path device = tty / "device";
-        std::error_code linkError;
-        if (!fs::is_symlink(fs::symlink_status(device, linkError)) || isPhantomUart(tty))
+        const std::string name = it->path().filename().string();
+        const fs::path hardware = sysfsHardwareOf(root, name);
+        if (hardware.empty() || isPhantomUart(it->path()))
             continue;
-        std::error_code resolveError;
-        fs::path resolved = fs::canonical(device, resolveError);
-        if (resolveError)
-            resolved =
-                fs::weakly_canonical(tty, resolveError) / fs::read_symlink(device, linkError);
-        ports.push_back({resolved.lexically_normal().string(), tty.filename().string()});
+        ports.push_back({hardware.string(), name});
     }
     std::sort(ports.begin(), ports.end(), [](const Port &a, const Port &b) {
         if (a.devicePath != b.devicePath)

@@ -14,3 +14,10 @@
 // ports come in their physical order ("1-2" before "1-10"). Only sysfs entries are read; no
 // device is opened. A missing root gives an empty list.
 std::vector<std::string> sysfsPortNames(const std::filesystem::path &root);
+
+// The hardware folder that the tty `name` under `classTty` belongs to, as the target of its
+// `device` link; empty when the tty has none (virtual consoles, ptys). Links are followed by
+// reading them, not by resolving every folder on the way: under /sys/devices only the class
+// entries and `device` are links, and the port box reads this for every port at each drop-down.
+std::filesystem::path sysfsHardwareOf(const std::filesystem::path &classTty,
+                                      const std::string &name);

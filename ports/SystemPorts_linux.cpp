@@ -3,6 +3,8 @@
 #include "SysfsDescriptions.h"
 #include "SysfsPorts.h"
 
+#include <mutex>
+
 namespace {
 const char classTty[] = "/sys/class/tty";
 }
@@ -14,5 +16,8 @@ std::vector<std::string> systemPortNames()
 
 std::vector<std::string> systemPortDescriptions(const std::vector<std::string> &names)
 {
-    return sysfsPortDescriptions(classTty, "/dev/serial/by-id", names);
+    static std::mutex guard;
+    static SysfsDescriber describer(classTty, "/dev/serial/by-id");
+    const std::lock_guard lock(guard);
+    return describer.describe(names);
 }

@@ -61,6 +61,17 @@ public:
 
     fs::path byId() const { return m_root / "dev/serial/by-id"; }
 
+    // Unplugs what is at `hardware`: its folder goes, with every tty under it. It is moved
+    // aside rather than deleted, since sysfs never hands a gone folder's inode number to the
+    // next one and a disk's file system might.
+    void remove(const std::string &hardware, const std::string &name)
+    {
+        const fs::path aside = m_root / "unplugged" / std::to_string(m_unplugged++);
+        fs::create_directories(aside.parent_path());
+        fs::rename(m_root / "devices" / hardware, aside);
+        fs::remove(classTty() / name);
+    }
+
     // A tty with no hardware behind it: virtual consoles, ptmx, legacy ptys.
     void addVirtualTty(const std::string &name)
     {
@@ -72,6 +83,7 @@ public:
 private:
     QTemporaryDir m_dir;
     fs::path m_root;
+    int m_unplugged = 0;
 };
 
 } // namespace
@@ -162,6 +174,34 @@ private Q_SLOTS:
         // Names the system does not list describe as nothing.
         QCOMPARE(sysfsPortDescriptions(sys.classTty(), sys.byId(), {"ttyS1", "ttyUSB9", "../x"}),
                  (Names{"", "", ""}));
+    }
+
+    void describerReadsAnAdapterPluggedInAgain()
+    {
+        SysTree sys;
+        const std::string usb = "pci0000:00/0000:00:14.0/usb1/1-1";
+        const auto plugIn = [&](const std::string &product, const std::string &serial) {
+            sys.addTty("ttyUSB0", usb + "/1-1:1.0/ttyUSB0");
+            sys.setAttribute(usb, "product", product);
+            sys.setAttribute(usb, "idVendor", "0403");
+            sys.setAttribute(usb, "idProduct", "6001");
+            sys.addStableName("usb-" + serial, "ttyUSB0");
+        };
+        SysfsDescriber describer(sys.classTty(), sys.byId());
+        plugIn("FT232R USB UART", "A1");
+        const std::string first = (sys.byId() / "usb-A1").string();
+        QCOMPARE(describer.describe({"ttyUSB0"}),
+                 Names{"FT232R USB UART\nUSB ID 0403:6001\n" + first});
+
+        // Another adapter in the same socket, between two drop-downs, gets the same name and
+        // path, in new folders.
+        sys.remove(usb, "ttyUSB0");
+        fs::remove(sys.byId() / "usb-A1");
+        plugIn("CP2102 USB to UART", "B2");
+        QCOMPARE(describer.describe({"ttyUSB0"}), Names{"CP2102 USB to UART\nUSB ID 0403:6001\n" +
+                                                        (sys.byId() / "usb-B2").string()});
+        sys.remove(usb, "ttyUSB0");
+        QCOMPARE(describer.describe({"ttyUSB0"}), Names{"" + (sys.byId() / "usb-B2").string()});
     }
 
     void noPortsGiveAnEmptyList()

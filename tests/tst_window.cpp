@@ -17,6 +17,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <memory>
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -583,6 +585,90 @@ private Q_SLOTS:
         QCOMPARE(shown, items);
         QCOMPARE(window.port->currentText(), text);
         QVERIFY(errors.boxes().isEmpty());
+    }
+
+    void portBoxFollowsThePortsEachTimeItDropsDown()
+    {
+        auto listed = std::make_shared<std::string>("ttyS0");
+        auto failing = std::make_shared<bool>(false);
+        ErrorBoxCatcher errors;
+        TForm1 window([listed, failing] {
+            if (*failing)
+                throw PortListError("The serial port list cannot be read.");
+            return *listed;
+        });
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const auto items = [&window] {
+            QStringList shown;
+            for (int i = 0; i < window.port->count(); ++i)
+                shown << window.port->itemText(i);
+            return shown;
+        };
+        const auto dropDown = [&window] {
+            window.port->showPopup();
+            window.port->hidePopup();
+        };
+
+        window.port->lineEdit()->clear();
+        QTest::keyClicks(window.port->lineEdit(), "ttyUSB");
+        window.port->lineEdit()->setCursorPosition(3);
+        *listed = "ttyUSB0,ttyS0";
+        QCOMPARE(items(), QStringList{"ttyS0"});
+        dropDown();
+        QCOMPARE(items(), (QStringList{"ttyUSB0", "ttyS0"}));
+        QCOMPARE(window.port->currentText(), QString("ttyUSB"));
+        QCOMPARE(window.port->lineEdit()->cursorPosition(), 3);
+
+        window.port->setCurrentIndex(0);
+        *listed = "ttyS0";
+        dropDown();
+        QCOMPARE(items(), QStringList{"ttyS0"});
+        QCOMPARE(window.port->currentText(), QString("ttyUSB0"));
+
+        *failing = true;
+        dropDown();
+        dropDown();
+        QCOMPARE(errors.texts(), QStringList{"The serial port list cannot be read."});
+        QCOMPARE(items(), QStringList{"ttyS0"});
+        QCOMPARE(window.port->currentText(), QString("ttyUSB0"));
+
+        // A failure after a good read is news again.
+        *failing = false;
+        dropDown();
+        *failing = true;
+        dropDown();
+        QCOMPARE(errors.boxes().size(), 2);
+    }
+
+    void portsAreDescribedInTheirToolTips()
+    {
+        TForm1 window(listing("ttyUSB0,ttyS0,ttyS1"), [](const std::vector<std::string> &names) {
+            std::vector<std::string> descriptions;
+            for (const std::string &name : names)
+                descriptions.push_back(name == "ttyUSB0" ? "FTDI <b>FT232R</b>\nUSB ID 0403:6001"
+                                       : name == "ttyS0" ? "Driver serial8250 (platform)"
+                                                         : "");
+            return descriptions;
+        });
+        const auto tip = [&window](int index) {
+            return window.port->itemData(index, Qt::ToolTipRole).toString();
+        };
+        // Shown as the system wrote it: a product name is not markup.
+        QVERIFY2(tip(0).contains("FTDI &lt;b&gt;FT232R&lt;/b&gt;<br>\nUSB ID 0403:6001"),
+                 qPrintable(tip(0)));
+        QVERIFY(tip(1).contains("Driver serial8250 (platform)"));
+        QCOMPARE(tip(2), QString());
+        QCOMPARE(window.port->currentText(), QString("ttyUSB0"));
+        QCOMPARE(window.port->toolTip(), tip(0));
+
+        window.port->setCurrentIndex(1);
+        QCOMPARE(window.port->toolTip(), tip(1));
+        window.port->lineEdit()->clear();
+        QTest::keyClicks(window.port->lineEdit(), "ttyS");
+        QCOMPARE(window.port->toolTip(), QString());
+        QTest::keyClicks(window.port->lineEdit(), "0");
+        QCOMPARE(window.port->toolTip(), tip(1));
     }
 
     void failedListingIsShownAndLeavesTheBoxEmpty()

@@ -87,10 +87,9 @@ TForm1::TForm1(PortLister listPorts, PortDescriber describePorts, QWidget *paren
     OpenRS = makeButton(this, QStringLiteral("OpenRS"), QStringLiteral("Open"), openRect,
                         openButtonText());
 
-    port = new PortBox(listPorts ? std::move(listPorts) : PortLister(ListSerialPorts),
-                       describePorts ? std::move(describePorts)
-                                     : PortDescriber(systemPortDescriptions),
-                       this);
+    port = new PortBox(
+        listPorts ? std::move(listPorts) : PortLister(ListSerialPorts),
+        describePorts ? std::move(describePorts) : PortDescriber(systemPortDescriptions), this);
     port->setObjectName(QStringLiteral("port"));
     port->setGeometry(portRect);
     describe(port, portBoxText());
