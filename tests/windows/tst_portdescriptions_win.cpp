@@ -26,14 +26,14 @@ public:
         : m_devices(SetupDiCreateDeviceInfoList(&GUID_DEVCLASS_PORTS, nullptr))
     {
         m_device.cbSize = sizeof m_device;
-        m_registered = m_devices != INVALID_HANDLE_VALUE &&
-                       SetupDiCreateDeviceInfoW(m_devices, L"PORTS", &GUID_DEVCLASS_PORTS,
-                                                nullptr, nullptr, DICD_GENERATE_ID, &m_device) &&
-                       setProperty(SPDRP_FRIENDLYNAME, friendlyName) &&
-                       setProperty(SPDRP_HARDWAREID, std::wstring(L"rs232-test") + L'\0') &&
-                       SetupDiRegisterDeviceInfo(m_devices, &m_device, 0, nullptr, nullptr,
-                                                 nullptr) &&
-                       setPortName(portName);
+        m_registered =
+            m_devices != INVALID_HANDLE_VALUE &&
+            SetupDiCreateDeviceInfoW(m_devices, L"PORTS", &GUID_DEVCLASS_PORTS, nullptr, nullptr,
+                                     DICD_GENERATE_ID, &m_device) &&
+            setProperty(SPDRP_FRIENDLYNAME, friendlyName) &&
+            setProperty(SPDRP_HARDWAREID, std::wstring(L"rs232-test") + L'\0') &&
+            SetupDiRegisterDeviceInfo(m_devices, &m_device, 0, nullptr, nullptr, nullptr) &&
+            setPortName(portName);
     }
     ~RegisteredPort()
     {
@@ -92,7 +92,8 @@ private Q_SLOTS:
     void friendlyNameDescribesItsPort()
     {
         const RegisteredPort adapter(L"COM42", L"USB Serial Port (COM42)");
-        QVERIFY2(adapter.registered(), qPrintable(QString("SetupAPI error %1").arg(adapter.error())));
+        QVERIFY2(adapter.registered(),
+                 qPrintable(QString("SetupAPI error %1").arg(adapter.error())));
         // Port names are not case-sensitive on Windows; a port with no device says nothing.
         QCOMPARE(systemPortDescriptions({"COM42", "com42", "COM43"}),
                  (Names{"USB Serial Port (COM42)", "USB Serial Port (COM42)", ""}));
