@@ -1,7 +1,9 @@
 // rs232-send as a script runs it, against a pty as the device.
 #include "PtyDevice.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace std::chrono_literals;
@@ -24,6 +26,35 @@ Run runSend(const QStringList &arguments)
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
             QString::fromUtf8(process.readAllStandardOutput()),
             QString::fromUtf8(process.readAllStandardError())};
+}
+
+// A series file in a folder of its own, gone with the object.
+class SeriesFile
+{
+public:
+    explicit SeriesFile(const QByteArray &csv)
+    {
+        QFile file(path());
+        if (file.open(QIODevice::WriteOnly))
+            file.write(csv);
+    }
+    QString path() const { return m_dir.filePath("series.csv"); }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// 16 channels of 8 bytes each: a send-all of 129 bytes, 67 ms on the wire.
+QByteArray fullRows(int rows)
+{
+    QByteArray csv = "U1,U2,U3,U4,I1,I2,I3,I4,T1,T2,T3,T4,H1,H2,H3,H4\n";
+    for (int r = 0; r < rows; ++r) {
+        QByteArrayList cells;
+        for (int c = 0; c < 16; ++c)
+            cells << QByteArray::number(10'000'000 + r * 16 + c);
+        csv += cells.join(',') + '\n';
+    }
+    return csv;
 }
 
 } // namespace
@@ -115,6 +146,181 @@ private Q_SLOTS:
         QVERIFY2(run.err.contains("took no data"), qPrintable(run.err));
         device.resumeReading();
         QCOMPARE(device.readFor(200ms), QByteArray());
+    }
+
+    void playsASeriesInOrder_data()
+    {
+        QTest::addColumn<QByteArray>("csv");
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::newRow("a message per cell, in column order; empty cells left out")
+            << QByteArray("t,U2,I3\n0,12.5,\n0.05,13,-1\n0.1,,\"2,5\"\n") << QStringList{}
+            << QByteArray("\x01"
+                          "12.5"
+                          "\x01"
+                          "13"
+                          "\x06"
+                          "-1"
+                          "\x06"
+                          "2,5");
+        QTest::newRow("send all per step, CRLF and quotes")
+            << QByteArray("H4,U1\r\n\"1\"\"\",2\r\n,3\r\n")
+            << QStringList{"--all", "--every", "10ms"}
+            << QByteArray("\x00"
+                          "21\"\x00"
+                          "3",
+                          6);
+        QTest::newRow("a loop, cut by a count")
+            << QByteArray("U1\n1\n2\n") << QStringList{"--loop", "--count", "5", "--every", "10ms"}
+            << QByteArray("\x00"
+                          "1\x00"
+                          "2\x00"
+                          "1\x00"
+                          "2\x00"
+                          "1",
+                          10);
+    }
+    void playsASeriesInOrder()
+    {
+        QFETCH(QByteArray, csv);
+        QFETCH(QStringList, options);
+        QFETCH(QByteArray, expected);
+        const SeriesFile series(csv);
+        PtyDevice device;
+        const Run run =
+            runSend(QStringList{"--port", device.slavePath(), "--play", series.path()} + options);
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QCOMPARE(device.expectExactly(expected), QString());
+    }
+
+    void playKeepsToTheClock()
+    {
+        const SeriesFile series("U1\n1\n2\n3\n4\n5\n6\n");
+        PtyDevice device;
+        QProcess send;
+        send.start(RS232_SEND,
+                   {"--port", device.slavePath(), "--play", series.path(), "--every", "100ms"});
+        QElapsedTimer clock;
+        QList<qint64> arrivals;
+        QByteArray received;
+        for (int step = 0; step < 6; ++step) {
+            received += device.read(2, 5000ms);
+            arrivals << clock.elapsed();
+        }
+        QVERIFY(send.waitForFinished(10'000));
+        QCOMPARE(send.exitCode(), 0);
+        QCOMPARE(received, QByteArray("\x00"
+                                      "1\x00"
+                                      "2\x00"
+                                      "3\x00"
+                                      "4\x00"
+                                      "5\x00"
+                                      "6",
+                                      12));
+        // Step k is due k × 100 ms after the first; a loaded machine may be late, never early.
+        for (int step = 1; step < 6; ++step)
+            QVERIFY2(arrivals[step] - arrivals[0] >= step * 100 - 5,
+                     qPrintable(QString("step %1 after %2 ms")
+                                    .arg(step + 1)
+                                    .arg(arrivals[step] - arrivals[0])));
+    }
+
+    void badSeriesIsRefusedWhole_data()
+    {
+        QTest::addColumn<QByteArray>("csv");
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("a value over 8 bytes in the last row")
+            << QByteArray("U1,U2\n1,2\n3,123456789\n") << QStringList{}
+            << "row 3, column 2: The value of U2 is longer than 8 bytes.";
+        QTest::newRow("a control character")
+            << QByteArray("t,T1\n0,\"2\n5\"\n") << QStringList{}
+            << "row 2, column 2: The value of T1 has a control character";
+        QTest::newRow("a character outside the code page")
+            << QByteArray("U1\n1\n2 €\n") << QStringList{}
+            << "row 3, column 1: The value of U1 has a character";
+        QTest::newRow("an unknown channel") << QByteArray("U1,X9\n1,2\n") << QStringList{}
+                                            << "row 1, column 2: \"X9\" is no channel";
+        QTest::newRow("a short row, counted as a spreadsheet counts")
+            << QByteArray("U1,U2\n1,2\n\n3\n") << QStringList{}
+            << "row 4, column 2: the row has 1 cells";
+        QTest::newRow("time going back") << QByteArray("t,U1\n1,1\n0.5,2\n") << QStringList{}
+                                         << "row 3, column 1: the time goes back";
+        QTest::newRow("a broken quote") << QByteArray("U1\n\"1\"x\n") << QStringList{}
+                                        << "row 2, column 1: text after the closing quote";
+        QTest::newRow("t and --every") << QByteArray("t,U1\n0,1\n") << QStringList{"--every", "1s"}
+                                       << "the series has a t column, so --every has no say";
+    }
+    void badSeriesIsRefusedWhole()
+    {
+        QFETCH(QByteArray, csv);
+        QFETCH(QStringList, options);
+        QFETCH(QString, reason);
+        const SeriesFile series(csv);
+        PtyDevice device;
+        const Run run =
+            runSend(QStringList{"--port", device.slavePath(), "--play", series.path()} + options);
+        QCOMPARE(run.exitCode, 2);
+        QVERIFY2(run.err.contains(series.path() + ": " + reason), qPrintable(run.err));
+        QCOMPARE(device.readFor(200ms), QByteArray());
+    }
+
+    void dryRunShowsTheStepsAndSendsNothing()
+    {
+        const SeriesFile series("t,U2,I3\n0,12.5,\n1.5,,-1\n");
+        PtyDevice device;
+        const Run run =
+            runSend({"--port", device.slavePath(), "--play", series.path(), "--dry-run"});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QCOMPARE(run.out, QString("+0.000 s  step 1  row 2  01 31 32 2e 35\n"
+                                  "+1.500 s  step 2  row 3  06 2d 31\n"));
+        QCOMPARE(device.readFor(200ms), QByteArray());
+    }
+
+    void stopSignalLeavesOnlyWholeMessages()
+    {
+        const SeriesFile series(fullRows(200));
+        PtyDevice device;
+        QProcess send;
+        send.start(RS232_SEND, {"--port", device.slavePath(), "--all", "--every", "20ms", "--play",
+                                series.path()});
+        QByteArray received = device.read(2 * 129, 5000ms);
+        QCOMPARE(received.size(), 2 * 129);
+        // Holds a message on the line, so that the signal comes while it is being sent.
+        device.stopReading();
+        QTest::qWait(100);
+        send.terminate();
+        QTest::qWait(100);
+        device.resumeReading();
+        QVERIFY(send.waitForFinished(10'000));
+        received += device.readFor(300ms);
+        QCOMPARE(send.exitCode(), 143);
+        QCOMPARE(received.size() % 129, 0);
+        const qsizetype messages = received.size() / 129;
+        QVERIFY(messages < 200);
+        for (qsizetype m = 0; m < messages; ++m)
+            QCOMPARE(received.mid(m * 129, 9),
+                     QByteArray(1, '\0') + QByteArray::number(10'000'000 + m * 16));
+        const QString err = QString::fromUtf8(send.readAllStandardError());
+        QVERIFY2(err.contains(QString("stopped after %1 steps").arg(messages)), qPrintable(err));
+    }
+
+    void writeFailureNamesTheStep()
+    {
+        const SeriesFile series("U1\n1\n2\n3\n");
+        PtyDevice device;
+        QProcess send;
+        send.start(RS232_SEND,
+                   {"--port", device.slavePath(), "--every", "200ms", "--play", series.path()});
+        QCOMPARE(device.read(2, 5000ms), QByteArray("\x00"
+                                                    "1",
+                                                    2));
+        device.stopReading();
+        QVERIFY(send.waitForFinished(10'000));
+        QCOMPARE(send.exitCode(), 1);
+        const QString err = QString::fromUtf8(send.readAllStandardError());
+        QVERIFY2(err.contains("step 2 (row 3)") && err.contains(device.slavePath()),
+                 qPrintable(err));
     }
 
     void helpAndVersion()

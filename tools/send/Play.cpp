@@ -60,16 +60,15 @@ PlayResult play(const Series &series, const PlayOptions &options, const PlayHook
     Clock::time_point lastSent = start;
     for (long long index = 0; total < 0 || index < total; ++index) {
         const SeriesStep &step = series.steps[static_cast<std::size_t>(index % round)];
-        const Clock::time_point due = series.timed
-                                          ? start + dueOf(series, index)
-                                          : std::max(lineFree, start);
+        const Clock::time_point due =
+            series.timed ? start + dueOf(series, index) : std::max(lineFree, start);
         if (series.timed && index > 0 && lastSent > due && hooks.warn)
-            hooks.warn(QStringLiteral("step %1 (row %2) is %3 ms late: the step before was "
-                                      "still on the line.")
-                           .arg(index + 1)
-                           .arg(step.row)
-                           .arg(milliseconds(std::chrono::duration_cast<Microseconds>(
-                               lastSent - due))));
+            hooks.warn(
+                QStringLiteral("step %1 (row %2) is %3 ms late: the step before was "
+                               "still on the line.")
+                    .arg(index + 1)
+                    .arg(step.row)
+                    .arg(milliseconds(std::chrono::duration_cast<Microseconds>(lastSent - due))));
         if (!waitUntil(due, hooks)) {
             result.stopped = true;
             return result;

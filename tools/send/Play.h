@@ -10,8 +10,8 @@
 
 struct PlayOptions
 {
-    bool loop = false;               // start the series again after its last step
-    std::optional<long long> count;  // stop after this many steps
+    bool loop = false;              // start the series again after its last step
+    std::optional<long long> count; // stop after this many steps
 };
 
 // What the player needs of the world, so that it runs against a port or a test alike.
@@ -31,9 +31,9 @@ struct PlayHooks
 struct PlayResult
 {
     long long stepsSent = 0;
-    bool stopped = false;      // stopRequested() said so; every message sent was whole
-    int failedRow = 0;         // the row whose message could not be written; 0 when none
-    long long failedStep = 0;  // its step number, from 1
+    bool stopped = false;     // stopRequested() said so; every message sent was whole
+    int failedRow = 0;        // the row whose message could not be written; 0 when none
+    long long failedStep = 0; // its step number, from 1
 };
 
 // Plays the series on one clock: step k starts at the start plus its time in the series,

@@ -4,19 +4,12 @@
 #include "SendExit.h"
 #include "StopRequest.h"
 #include "TBlockSerial.h"
+#include "Terminal.h"
 
 #include <QFile>
 
 #include <cstdio>
 #include <thread>
-
-#ifdef Q_OS_WIN
-#include <io.h>
-#define isatty _isatty
-#define fileno _fileno
-#else
-#include <unistd.h>
-#endif
 
 namespace {
 
@@ -31,9 +24,9 @@ QString shownName(const QString &file)
 std::optional<QByteArray> readSeriesFile(const QString &name, QString *error)
 {
     QFile file;
-    const bool opened = name == QLatin1String("-") ? file.open(stdin, QIODevice::ReadOnly)
-                                                    : (file.setFileName(name),
-                                                       file.open(QIODevice::ReadOnly));
+    const bool opened = name == QLatin1String("-")
+                            ? file.open(stdin, QIODevice::ReadOnly)
+                            : (file.setFileName(name), file.open(QIODevice::ReadOnly));
     if (!opened) {
         *error = QStringLiteral("cannot read %1: %2.").arg(shownName(name), file.errorString());
         return std::nullopt;
@@ -57,8 +50,8 @@ std::optional<Microseconds> shortestInterval(const Series &series, bool loop)
     for (std::size_t i = 1; i < series.steps.size(); ++i)
         shortest = std::min(shortest, series.steps[i].due - series.steps[i - 1].due);
     if (loop)
-        shortest = std::min(shortest,
-                            series.roundLength - series.steps.back().due + series.steps.front().due);
+        shortest = std::min(shortest, series.roundLength - series.steps.back().due +
+                                          series.steps.front().due);
     return shortest;
 }
 
@@ -86,10 +79,11 @@ int runPlay(const PlayRequest &request, const PortOpener &openPort)
     const std::optional<QByteArray> text = readSeriesFile(request.file, &error);
     if (!text)
         return fail(UsageError, error);
-    const Series series = buildSeries(std::string_view(text->constData(), text->size()),
-                                      request.series);
+    const Series series =
+        buildSeries(std::string_view(text->constData(), text->size()), request.series);
     if (!series.ok())
-        return fail(UsageError, QStringLiteral("%1: %2").arg(shownName(request.file), series.error));
+        return fail(UsageError,
+                    QStringLiteral("%1: %2").arg(shownName(request.file), series.error));
     if (request.play.loop && series.timed && series.roundLength <= Microseconds(0))
         return fail(UsageError, QStringLiteral("%1: with --loop, a round needs a length: the last "
                                                "row's t must be more than 0.")
@@ -110,10 +104,14 @@ int runPlay(const PlayRequest &request, const PortOpener &openPort)
     const std::unique_ptr<TBlockSerial> link = openPort(&error);
     if (!link)
         return fail(LineFailed, error);
-    const bool terminal = isatty(fileno(stderr));
+    const bool terminal = standardErrorIsTerminal();
     PlayHooks hooks;
-    hooks.write = [&link](const QByteArray &message) { return link->writeBytes(message); };
-    hooks.stopRequested = [] { return stopSignal() != 0; };
+    hooks.write = [&link](const QByteArray &message) {
+        return link->writeBytes(message);
+    };
+    hooks.stopRequested = [] {
+        return stopSignal() != 0;
+    };
     hooks.warn = [terminal](const QString &warning) {
         std::fprintf(stderr, "%srs232-send: warning: %s\n", terminal ? "\n" : "",
                      qPrintable(warning));

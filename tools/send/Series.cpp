@@ -46,7 +46,8 @@ Header readHeader(const CsvRecord &record)
         const std::string name = QString::fromStdString(record.fields[i]).trimmed().toStdString();
         if (name == timeColumn) {
             if (i != 0)
-                header.error = at(record.row, column, QStringLiteral("t must be the first column."));
+                header.error =
+                    at(record.row, column, QStringLiteral("t must be the first column."));
             header.timeColumn = true;
             continue;
         }
@@ -57,8 +58,9 @@ Header readHeader(const CsvRecord &record)
                                              "U1-U4, I1-I4, T1-T4, H1-H4, after an optional t.")
                                   .arg(QString::fromStdString(name)));
         else if (seen[static_cast<std::size_t>(channel->number)])
-            header.error = at(record.row, column,
-                              QStringLiteral("%1 is named twice.").arg(QString::fromStdString(name)));
+            header.error =
+                at(record.row, column,
+                   QStringLiteral("%1 is named twice.").arg(QString::fromStdString(name)));
         else
             seen[static_cast<std::size_t>(channel->number)] = true;
         if (!header.error.isEmpty())
@@ -71,8 +73,7 @@ Header readHeader(const CsvRecord &record)
 }
 
 // One row's messages, or the reason it cannot be sent, at its row and column.
-QString buildStep(const CsvRecord &record, const Header &header, bool allChannels,
-                  SeriesStep &step)
+QString buildStep(const CsvRecord &record, const Header &header, bool allChannels, SeriesStep &step)
 {
     const std::size_t first = header.timeColumn ? 1 : 0;
     QStringList values(channelCount, QString());
@@ -132,10 +133,11 @@ Series buildSeries(std::string_view csvText, const SeriesOptions &options)
     for (std::size_t r = 1; r < table.records.size(); ++r) {
         const CsvRecord &record = table.records[r];
         if (record.fields.size() != width) {
-            series.error = at(record.row, static_cast<int>(std::min(record.fields.size(), width)) + 1,
-                              QStringLiteral("the row has %1 cells; the header has %2.")
-                                  .arg(record.fields.size())
-                                  .arg(width));
+            series.error =
+                at(record.row, static_cast<int>(std::min(record.fields.size(), width)) + 1,
+                   QStringLiteral("the row has %1 cells; the header has %2.")
+                       .arg(record.fields.size())
+                       .arg(width));
             return series;
         }
         SeriesStep step{record.row, Microseconds(0), {}};
@@ -181,7 +183,8 @@ std::optional<Microseconds> parseDuration(const QString &text)
         return std::nullopt;
     const double scale = match.captured(2) == QLatin1String("ms") ? 1e3 : 1e6;
     const double micros = match.captured(1).toDouble() * scale;
-    if (micros < 1000 || micros > std::chrono::duration<double, std::micro>(longestDuration).count())
+    if (micros < 1000 ||
+        micros > std::chrono::duration<double, std::micro>(longestDuration).count())
         return std::nullopt;
     return Microseconds(std::llround(micros));
 }

@@ -1,0 +1,71 @@
+// The CSV reader that rs232-send --play reads series with, against RFC 4180's cases.
+#include "CsvReader.h"
+
+#include <QTest>
+
+using Fields = std::vector<std::string>;
+
+namespace {
+
+// Records as "row:field|field", one per entry, or the error as "error row:column message".
+QStringList shown(const CsvTable &table)
+{
+    QStringList out;
+    for (const CsvRecord &record : table.records) {
+        QStringList fields;
+        for (const std::string &field : record.fields)
+            fields << QString::fromStdString(field);
+        out << QString("%1:%2").arg(record.row).arg(fields.join('|'));
+    }
+    if (table.error)
+        out << QString("error %1:%2 %3")
+                   .arg(table.error->row)
+                   .arg(table.error->column)
+                   .arg(QString::fromStdString(table.error->message));
+    return out;
+}
+
+} // namespace
+
+class TestCsvReader : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void reads_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("CRLF records") << QByteArray("a,b\r\nc,d\r\n") << QStringList{"1:a|b", "2:c|d"};
+        QTest::newRow("LF, no final break") << QByteArray("a,b\nc,d") << QStringList{"1:a|b", "2:c|d"};
+        QTest::newRow("empty fields") << QByteArray(",,\n,x\n") << QStringList{"1:||", "2:|x"};
+        QTest::newRow("quoted comma, break and quote")
+            << QByteArray("\"1,5\",\"two\r\nlines\",\"say \"\"hi\"\"\"\nnext\n")
+            << QStringList{"1:1,5|two\r\nlines|say \"hi\"", "3:next"};
+        QTest::newRow("a quoted empty field") << QByteArray("\"\",a\n") << QStringList{"1:|a"};
+        QTest::newRow("blank lines hold no record but count")
+            << QByteArray("a\n\n\r\nb\n") << QStringList{"1:a", "4:b"};
+        QTest::newRow("byte order mark") << QByteArray("\xEF\xBB\xBFU1\n1\n") << QStringList{"1:U1", "2:1"};
+        QTest::newRow("spaces are kept") << QByteArray(" a , b\n") << QStringList{"1: a | b"};
+        QTest::newRow("a lone CR stays in the field")
+            << QByteArray("a\rb\n") << QStringList{"1:a\rb"};
+        QTest::newRow("nothing") << QByteArray("") << QStringList{};
+        QTest::newRow("a quote inside a plain field")
+            << QByteArray("a\nb\"c\n")
+            << QStringList{"1:a", "2:", "error 2:1 a quote inside a field that does not start with one"};
+        QTest::newRow("text after the closing quote")
+            << QByteArray("x,\"a\"b\n") << QStringList{"1:x|a", "error 1:2 text after the closing quote"};
+        QTest::newRow("a quote that never ends, after a field of two lines")
+            << QByteArray("\"a\nb\"\n\"c\n")
+            << QStringList{"1:a\nb", "3:", "error 3:1 a quoted field that never ends"};
+    }
+    void reads()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QStringList, expected);
+        QCOMPARE(shown(readCsv(std::string_view(text.constData(), text.size()))), expected);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCsvReader)
+#include "tst_csvreader.moc"
