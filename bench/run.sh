@@ -2,6 +2,8 @@
 # Measures the tester against the bare Qt baseline under one Xvfb, alternating A B A B …:
 # start-up, resident memory, click-to-line latency, and how long the window stays frozen when
 # the device stops reading. Prints medians and the tester/baseline ratios against the targets.
+# Then, without X: the port box's list and descriptions per drop-down (bench/portlist), and the
+# drift of rs232-send --play against its schedule (bench/play).
 #
 #   bench/run.sh [ROUNDS]      (default 7 start-up rounds, 3 latency rounds of 200 clicks)
 set -euo pipefail
@@ -12,7 +14,7 @@ clicks=200
 "$root/dev" install cmake ninja-build g++ qt6-base-dev qt6-serialport-dev libgl-dev \
     xvfb libx11-dev libxtst-dev fontconfig fonts-dejavu-core
 cmake --preset default -S "$root" >/dev/null
-cmake --build "$root/build/default" --target rs232-tester >/dev/null
+cmake --build "$root/build/default" --target rs232-tester rs232-send >/dev/null
 cmake -S "$root/bench" -B "$root/build/bench" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$root/build/bench" >/dev/null
 
@@ -74,3 +76,4 @@ awk '$1 == "tester" && $2 == "frozen_ms" {print $3}' "$results" | sort -g | awk 
 echo "($rounds start-up rounds, 3 x $clicks clicks; $(nproc) cores, $(uname -r))"
 echo
 "$root/build/bench/bench-portlist"
+"$root/build/bench/bench-play" "$root/build/default/tools/rs232-send" 1000 20

@@ -36,8 +36,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("CRLF records") << QByteArray("a,b\r\nc,d\r\n") << QStringList{"1:a|b", "2:c|d"};
-        QTest::newRow("LF, no final break") << QByteArray("a,b\nc,d") << QStringList{"1:a|b", "2:c|d"};
+        QTest::newRow("CRLF records")
+            << QByteArray("a,b\r\nc,d\r\n") << QStringList{"1:a|b", "2:c|d"};
+        QTest::newRow("LF, no final break")
+            << QByteArray("a,b\nc,d") << QStringList{"1:a|b", "2:c|d"};
         QTest::newRow("empty fields") << QByteArray(",,\n,x\n") << QStringList{"1:||", "2:|x"};
         QTest::newRow("quoted comma, break and quote")
             << QByteArray("\"1,5\",\"two\r\nlines\",\"say \"\"hi\"\"\"\nnext\n")
@@ -45,16 +47,19 @@ private Q_SLOTS:
         QTest::newRow("a quoted empty field") << QByteArray("\"\",a\n") << QStringList{"1:|a"};
         QTest::newRow("blank lines hold no record but count")
             << QByteArray("a\n\n\r\nb\n") << QStringList{"1:a", "4:b"};
-        QTest::newRow("byte order mark") << QByteArray("\xEF\xBB\xBFU1\n1\n") << QStringList{"1:U1", "2:1"};
+        QTest::newRow("byte order mark")
+            << QByteArray("\xEF\xBB\xBFU1\n1\n") << QStringList{"1:U1", "2:1"};
         QTest::newRow("spaces are kept") << QByteArray(" a , b\n") << QStringList{"1: a | b"};
         QTest::newRow("a lone CR stays in the field")
             << QByteArray("a\rb\n") << QStringList{"1:a\rb"};
         QTest::newRow("nothing") << QByteArray("") << QStringList{};
         QTest::newRow("a quote inside a plain field")
             << QByteArray("a\nb\"c\n")
-            << QStringList{"1:a", "2:", "error 2:1 a quote inside a field that does not start with one"};
+            << QStringList{"1:a",
+                           "2:", "error 2:1 a quote inside a field that does not start with one"};
         QTest::newRow("text after the closing quote")
-            << QByteArray("x,\"a\"b\n") << QStringList{"1:x|a", "error 1:2 text after the closing quote"};
+            << QByteArray("x,\"a\"b\n")
+            << QStringList{"1:x|a", "error 1:2 text after the closing quote"};
         QTest::newRow("a quote that never ends, after a field of two lines")
             << QByteArray("\"a\nb\"\n\"c\n")
             << QStringList{"1:a\nb", "3:", "error 3:1 a quoted field that never ends"};
