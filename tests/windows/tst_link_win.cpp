@@ -5,6 +5,7 @@
 
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace std::chrono_literals;
@@ -103,6 +104,23 @@ private Q_SLOTS:
         QCOMPARE(run.exitCode, 1);
         QVERIFY2(run.err.contains("COM9") && run.err.contains("no such port"), qPrintable(run.err));
         QCOMPARE(device.readFor(200ms), QByteArray());
+    }
+
+    void sendToolPlaysASeries()
+    {
+        QTemporaryDir folder;
+        QFile series(folder.filePath("series.csv"));
+        QVERIFY(series.open(QIODevice::WriteOnly));
+        series.write("t,U2,I3\r\n0,12.5,\r\n0.1,,-1\r\n");
+        series.close();
+        RemoteDevice device;
+        const Run run = runSend({"--port", device.portName(), "--play", series.fileName()});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QCOMPARE(device.expectExactly(QByteArray("\x01"
+                                                 "12.5\x06"
+                                                 "-1",
+                                                 8)),
+                 QString());
     }
 };
 
