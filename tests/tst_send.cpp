@@ -225,6 +225,27 @@ private Q_SLOTS:
                                     .arg(arrivals[step] - arrivals[0])));
     }
 
+    void aStepThatCannotBeOnTimeGoesLateNotLost()
+    {
+        // Three messages a step take 100 ms with the pauses between them; steps are 20 ms apart.
+        const SeriesFile series("U1,U2,U3\n1,2,3\n4,5,6\n");
+        PtyDevice device;
+        const Run run =
+            runSend({"--port", device.slavePath(), "--play", series.path(), "--every", "20ms"});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QVERIFY2(run.err.contains("step 2 (row 3) is") && run.err.contains("ms late"),
+                 qPrintable(run.err));
+        QCOMPARE(device.expectExactly(QByteArray("\x00"
+                                                 "1\x01"
+                                                 "2\x02"
+                                                 "3\x00"
+                                                 "4\x01"
+                                                 "5\x02"
+                                                 "6",
+                                                 12)),
+                 QString());
+    }
+
     void badSeriesIsRefusedWhole_data()
     {
         QTest::addColumn<QByteArray>("csv");
