@@ -5,6 +5,7 @@
 #include "RemoteDevice.h"
 #include "Unit1.h"
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -56,6 +57,23 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY2(!RemoteDevice::portName().isEmpty(), "needs a port from rs232-devicehost");
+    }
+
+    // The static Qt for Windows has its accessibility layer, which UI Automation reads.
+    void controlsHaveTheirAccessibleNames()
+    {
+        Session s;
+        const QList<QPair<QWidget *, QString>> controls{
+            {s.window.port, "Serial port"},
+            {s.window.Edit[0], "U1 value"},
+            {s.window.Button[15], "Send H4"},
+            {s.window.Button17, "Send all channels"},
+        };
+        for (const auto &[widget, name] : controls) {
+            QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(widget);
+            QVERIFY(accessible);
+            QCOMPARE(accessible->text(QAccessible::Name), name);
+        }
     }
 
     void buttonsSendTheirMessages_data()
