@@ -1,6 +1,7 @@
 // rs232-send: the window's messages from a script or a test rig.
 #include "LineSettings.h"
 #include "PlayCommand.h"
+#include "PlayOptions.h"
 #include "PortChoice.h"
 #include "SendExit.h"
 #include "SendRequest.h"
@@ -26,6 +27,30 @@ PortChoice systemPortChoice(QString *error)
         *error = QString::fromStdString(failure.what());
         return {};
     }
+}
+
+// The link to the port that --port names, or else to the one the window preselects, open and
+// set to the device's line; none, with the reason in `error`, when that fails.
+std::unique_ptr<TBlockSerial> openLink(const QCommandLineParser &parser,
+                                       const QCommandLineOption &portOption, QString *error)
+{
+    QString name = parser.value(portOption);
+    if (!parser.isSet(portOption)) {
+        const PortChoice ports = systemPortChoice(error);
+        if (!error->isEmpty())
+            return nullptr;
+        if (ports.preselected.empty()) {
+            *error = QStringLiteral("This machine lists no serial port; name one with --port.");
+            return nullptr;
+        }
+        name = QString::fromStdString(ports.preselected);
+    }
+    auto link = std::make_unique<TBlockSerial>();
+    if (!link->open(name) || !link->configure()) {
+        *error = link->lastError();
+        return nullptr;
+    }
+    return link;
 }
 
 } // namespace
@@ -58,27 +83,8 @@ int main(int argc, char *argv[])
                                          QStringLiteral("Send the clear-all byte."));
     const QCommandLineOption listOption(QStringLiteral("list"),
                                         QStringLiteral("Print the serial ports, one a line."));
-    const QCommandLineOption playOption(
-        QStringLiteral("play"),
-        QStringLiteral("Play a series from a CSV file (- for standard input): a header of "
-                       "channels, optionally after a first column t in seconds, then a row "
-                       "per step."),
-        QStringLiteral("FILE"));
-    const QCommandLineOption everyOption(
-        QStringLiteral("every"),
-        QStringLiteral("With --play, start a step every DURATION, such as 500ms or 2s."),
-        QStringLiteral("DURATION"));
-    const QCommandLineOption loopOption(QStringLiteral("loop"),
-                                        QStringLiteral("With --play, play the series again and "
-                                                       "again."));
-    const QCommandLineOption countOption(QStringLiteral("count"),
-                                         QStringLiteral("With --play, stop after N steps."),
-                                         QStringLiteral("N"));
-    const QCommandLineOption dryRunOption(
-        QStringLiteral("dry-run"),
-        QStringLiteral("With --play, print each step's bytes and due time; send nothing."));
-    parser.addOptions({portOption, allOption, clearOption, listOption, playOption, everyOption,
-                       loopOption, countOption, dryRunOption});
+    parser.addOptions({portOption, allOption, clearOption, listOption});
+    const PlayCommandLine playOptions = addPlayOptions(parser);
     parser.addPositionalArgument(QStringLiteral("CHANNEL=VALUE"),
                                  QStringLiteral("A channel (U1-U4, I1-I4, T1-T4, H1-H4) and "
                                                 "its value, at most 8 bytes."));
@@ -91,7 +97,7 @@ int main(int argc, char *argv[])
 
     if (parser.isSet(listOption)) {
         if (parser.isSet(allOption) || parser.isSet(clearOption) ||
-            !parser.positionalArguments().isEmpty())
+            parser.isSet(playOptions.play) || !parser.positionalArguments().isEmpty())
             return fail(UsageError, QStringLiteral("--list sends nothing; give it alone."));
         QString error;
         const PortChoice ports = systemPortChoice(&error);
@@ -102,59 +108,15 @@ int main(int argc, char *argv[])
         return Sent;
     }
 
-    const auto systemPortName = [](QString *error) -> std::optional<QString> {
-        const PortChoice ports = systemPortChoice(error);
-        if (!error->isEmpty())
-            return std::nullopt;
-        if (ports.preselected.empty()) {
-            *error = QStringLiteral("This machine lists no serial port; name one with --port.");
-            return std::nullopt;
-        }
-        return QString::fromStdString(ports.preselected);
-    };
-
-    const bool playing = parser.isSet(playOption);
-    for (const QCommandLineOption &option : {everyOption, loopOption, countOption, dryRunOption}) {
-        if (parser.isSet(option) && !playing)
-            return fail(UsageError,
-                        QStringLiteral("--%1 goes with --play.").arg(option.names().front()));
-    }
-    if (playing) {
-        if (parser.isSet(clearOption) || !parser.positionalArguments().isEmpty())
-            return fail(UsageError, QStringLiteral("--play takes its values from the file; give "
-                                                   "no CHANNEL=VALUE or --clear."));
-        PlayRequest play;
-        play.file = parser.value(playOption);
-        play.series.allChannels = parser.isSet(allOption);
-        if (parser.isSet(everyOption)) {
-            play.series.every = parseDuration(parser.value(everyOption));
-            if (!play.series.every)
-                return fail(UsageError, QStringLiteral("--every takes a duration such as 500ms "
-                                                       "or 2s, from 1ms to a day."));
-        }
-        play.play.loop = parser.isSet(loopOption);
-        if (parser.isSet(countOption)) {
-            bool ok = false;
-            play.play.count = parser.value(countOption).toLongLong(&ok);
-            if (!ok || *play.play.count < 1)
-                return fail(UsageError, QStringLiteral("--count takes a whole number from 1."));
-        }
-        play.dryRun = parser.isSet(dryRunOption);
-        return runPlay(play, [&](QString *error) -> std::unique_ptr<TBlockSerial> {
-            QString name = parser.value(portOption);
-            if (!parser.isSet(portOption)) {
-                const std::optional<QString> listed = systemPortName(error);
-                if (!listed)
-                    return nullptr;
-                name = *listed;
-            }
-            auto link = std::make_unique<TBlockSerial>();
-            if (!link->open(name) || !link->configure()) {
-                *error = link->lastError();
-                return nullptr;
-            }
-            return link;
-        });
+    QString usageError;
+    const std::optional<PlayRequest> play =
+        readPlayRequest(parser, playOptions, parser.isSet(allOption), &usageError);
+    if (!usageError.isEmpty())
+        return fail(UsageError, usageError);
+    if (play) {
+        if (parser.isSet(clearOption))
+            return fail(UsageError, QStringLiteral("--play and --clear exclude each other."));
+        return runPlay(*play, [&](QString *error) { return openLink(parser, portOption, error); });
     }
 
     if (parser.isSet(allOption) && parser.isSet(clearOption))
@@ -166,21 +128,13 @@ int main(int argc, char *argv[])
     if (!request.ok())
         return fail(UsageError, request.usageError);
 
-    QString portName = parser.value(portOption);
-    if (!parser.isSet(portOption)) {
-        QString error;
-        const std::optional<QString> listed = systemPortName(&error);
-        if (!listed)
-            return fail(LineFailed, error);
-        portName = *listed;
-    }
-
-    TBlockSerial link;
-    if (!link.open(portName) || !link.configure())
-        return fail(LineFailed, link.lastError());
+    QString error;
+    const std::unique_ptr<TBlockSerial> link = openLink(parser, portOption, &error);
+    if (!link)
+        return fail(LineFailed, error);
     for (const QByteArray &message : request.messages) {
-        if (!link.writeBytes(message))
-            return fail(LineFailed, link.lastError());
+        if (!link->writeBytes(message))
+            return fail(LineFailed, link->lastError());
         // Silence after every message, also the last, so that the device does not read it
         // together with the next one, whether from this run or the next.
         std::this_thread::sleep_for(messageGap);
