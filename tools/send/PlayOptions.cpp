@@ -17,8 +17,7 @@ PlayCommandLine addPlayOptions(QCommandLineParser &parser)
         {QStringLiteral("dry-run"),
          QStringLiteral("With --play, print each step's bytes and due time; send nothing.")},
     };
-    parser.addOptions(
-        {options.play, options.every, options.loop, options.count, options.dryRun});
+    parser.addOptions({options.play, options.every, options.loop, options.count, options.dryRun});
     return options;
 }
 
