@@ -2,3 +2,7 @@
 
 // True when standard error is a terminal that a person watches, rather than a pipe or a file.
 bool standardErrorIsTerminal();
+
+// From now on a write to a closed pipe fails with EPIPE instead of ending the program, so that
+// it can stop on its own terms.
+void ignoreBrokenPipe();

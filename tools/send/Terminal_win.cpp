@@ -7,3 +7,6 @@ bool standardErrorIsTerminal()
 {
     return _isatty(_fileno(stderr)) != 0;
 }
+
+// Windows has no SIGPIPE: a write to a closed pipe fails already.
+void ignoreBrokenPipe() {}

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// rs232-send --list: prints the port box's entries. Returns the exit status.
+int listPorts();
+
+// rs232-send CHANNEL=VALUE…, --all, --clear: writes `messages` on `port` (else the one the
+// window preselects), each followed by the message gap. Returns the exit status.
+int sendMessages(const std::optional<QString> &port, const QList<QByteArray> &messages);
