@@ -85,6 +85,8 @@ QString playFault(const Series &series, const PlayRequest &request)
 
 SeriesFile readSeriesFile(const QString &name)
 {
+    if (name == QLatin1String("-") && !standardInputWasOpen())
+        return {{}, QStringLiteral("cannot read standard input: it is closed.")};
     QFile file;
     const bool opened = name == QLatin1String("-")
                             ? file.open(0, QIODevice::ReadOnly)

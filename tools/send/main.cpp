@@ -4,11 +4,13 @@
 #include "PortCommands.h"
 #include "SendCommand.h"
 #include "SendExit.h"
+#include "Terminal.h"
 
 #include <QCoreApplication>
 
 int main(int argc, char *argv[])
 {
+    noteStandardInput();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("rs232-send"));
     QCoreApplication::setApplicationVersion(QStringLiteral(PROJECT_VERSION));
