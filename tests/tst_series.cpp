@@ -110,7 +110,14 @@ private Q_SLOTS:
             << "row 3, column 2: the row has 1 cells; the "
                "header has 2.";
         QTest::newRow("an error stops the reading: the broken quote later is not reached")
-            << QByteArray("U1\n,\n\"") << "row 2, column 2: the row has 2 cells; the header has 1.";
+            << QByteArray("U1,U2\n1\n\"")
+            << "row 2, column 2: the row has 1 cells; the header has 2.";
+        QTest::newRow("a row with more cells than the header, found at the first too many")
+            << QByteArray("U1,U2\n1,2,3,4\n")
+            << "row 2, column 3: the row has more cells than the header's 2.";
+        QTest::newRow("a header longer than t and every channel")
+            << QByteArray("t,U1,U2,U3,U4,I1,I2,I3,I4,T1,T2,T3,T4,H1,H2,H3,H4,\n")
+            << "row 1, column 18: the header has more cells than t and the 16 channels.";
         QTest::newRow("nothing at all")
             << QByteArray("") << "the series is empty: it needs a header row of channels.";
     }

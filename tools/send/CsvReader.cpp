@@ -29,6 +29,10 @@ bool CsvReader::next(CsvRecord &record)
     record.row = m_row;
     for (;;) {
         const int column = static_cast<int>(record.fields.size()) + 1;
+        if (record.fields.size() >= m_fieldLimit) {
+            m_error = CsvError{m_row, column, m_tooMany};
+            return false;
+        }
         std::string field;
         m_error = m_text[m_at] == '"' ? readQuoted(field, column) : readPlain(field, column);
         if (m_error)
@@ -39,6 +43,10 @@ bool CsvReader::next(CsvRecord &record)
         if (m_text[m_at] == m_separator) {
             ++m_at;
             if (m_at >= m_text.size()) {
+                if (record.fields.size() >= m_fieldLimit) {
+                    m_error = CsvError{m_row, column + 1, m_tooMany};
+                    return false;
+                }
                 record.fields.emplace_back();
                 return true;
             }

@@ -34,6 +34,13 @@ public:
 
     // The next record; false at the end of the text or at a fault, which error() then holds.
     bool next(CsvRecord &record);
+    // From now on a record with more than `fields` fields is a fault, found at the first
+    // field too many, so that a line of a million commas is never held.
+    void limitFields(std::size_t fields, std::string message)
+    {
+        m_fieldLimit = fields;
+        m_tooMany = std::move(message);
+    }
     const std::optional<CsvError> &error() const { return m_error; }
 
 private:
@@ -47,6 +54,8 @@ private:
     std::size_t m_at = 0;
     int m_row = 1;
     std::optional<CsvError> m_error;
+    std::size_t m_fieldLimit = std::string::npos;
+    std::string m_tooMany;
 };
 
 // The separator that the header row, the first line of `text`, uses: the first comma,

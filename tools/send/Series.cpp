@@ -140,6 +140,10 @@ Series::Cursor::Cursor(const Series &series)
                series.m_separator)
 {
     m_reader.next(m_record); // the header
+    m_reader.limitFields(series.m_header.width,
+                         QStringLiteral("the row has more cells than the header's %1")
+                             .arg(series.m_header.width)
+                             .toStdString());
 }
 
 bool Series::Cursor::next(SeriesStep &step)
@@ -192,6 +196,7 @@ Series Series::check(QByteArray utf8, const SeriesOptions &options)
                                 static_cast<std::size_t>(series.m_text.size()));
     series.m_separator = csvSeparator(text);
     CsvReader reader(text, series.m_separator);
+    reader.limitFields(1 + channelCount, "the header has more cells than t and the 16 channels");
     CsvRecord first;
     if (!reader.next(first)) {
         if (const std::optional<CsvError> &fault = reader.error())
