@@ -273,6 +273,11 @@ private Q_SLOTS:
                                          << "row 3, column 1: the time goes back";
         QTest::newRow("a broken quote") << QByteArray("U1\n\"1\"x\n") << QStringList{}
                                         << "row 2, column 1: text after the closing quote";
+        QTest::newRow("a count whose schedule would overflow")
+            << QByteArray("U1\n1\n")
+            << QStringList{"--every", "1s", "--loop", "--count", "9223372036854775807"}
+            << "--count 9223372036854775807 makes the play last over 100 years, the longest it "
+               "may.";
         QTest::newRow("t and --every") << QByteArray("t,U1\n0,1\n") << QStringList{"--every", "1s"}
                                        << "the series has a t column, so --every has no say";
     }
