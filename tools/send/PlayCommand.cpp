@@ -3,6 +3,7 @@
 #include "LineSettings.h"
 #include "SendExit.h"
 #include "StopRequest.h"
+#include "SystemText.h"
 #include "TBlockSerial.h"
 #include "Terminal.h"
 
@@ -28,7 +29,7 @@ std::optional<QByteArray> readSeriesFile(const QString &name, QString *error)
                             ? file.open(stdin, QIODevice::ReadOnly)
                             : (file.setFileName(name), file.open(QIODevice::ReadOnly));
     if (!opened) {
-        *error = QStringLiteral("cannot read %1: %2.").arg(shownName(name), file.errorString());
+        *error = QStringLiteral("cannot read %1: %2").arg(shownName(name), sentence(file.errorString()));
         return std::nullopt;
     }
     QByteArray text = file.read(largestSeries + 1);
