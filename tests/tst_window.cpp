@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
 
 #include <memory>
 
@@ -406,16 +407,90 @@ private Q_SLOTS:
         QCOMPARE(s.device.expectExactly(bytes({0x06, 0x20, 0x2D, 0x33, 0x2E, 0x35})), QString());
     }
 
-    void enterSendsNothing()
+    void enterPressesTheButton()
     {
         Session s;
-        s.open();
+        s.window.port->lineEdit()->clear();
+        QTest::keyClicks(s.window.port->lineEdit(), s.device.slavePath());
+        QTest::keyClick(s.window.port->lineEdit(), Qt::Key_Return);
+        QCOMPARE(s.window.port->count(), 0); // Enter in the port box adds nothing, opens nothing
+        QVERIFY(s.noLinkShown());
+        s.button("OpenRS")->setFocus();
+        QTest::keyClick(s.button("OpenRS"), Qt::Key_Return);
+        QVERIFY2(!s.button("OpenRS")->isEnabled(), qPrintable(s.errors.texts().join('\n')));
+
         QTest::keyClicks(s.edit(2), "12.5");
         QTest::keyClick(s.edit(2), Qt::Key_Return);
-        QTest::keyClick(s.edit(2), Qt::Key_Enter);
-        QTest::keyClick(s.window.port->lineEdit(), Qt::Key_Return);
+        QTest::keyClick(s.edit(2), Qt::Key_Enter, Qt::KeypadModifier);
+        const QByteArray u2("\x01"
+                            "12.5");
+        QCOMPARE(s.device.expectExactly(u2 + u2), QString());
+        s.button("Button18")->setFocus();
+        QTest::keyClick(s.button("Button18"), Qt::Key_Enter, Qt::KeypadModifier);
+        QCOMPARE(s.device.expectExactly(bytes({0x11})), QString());
+        // Shift+Enter is no Enter, and a held key sends once.
+        QTest::keyClick(s.edit(2), Qt::Key_Return, Qt::ShiftModifier);
+        QKeyEvent repeated(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QString(), true);
+        QApplication::sendEvent(s.edit(2), &repeated);
         QCOMPARE(s.device.readFor(200ms), QByteArray());
-        QCOMPARE(s.window.port->count(), 0);
+        QVERIFY(s.errors.boxes().isEmpty());
+    }
+
+    void refusedCharactersSayWhyAtTheBox_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("paste");
+        QTest::addColumn<QString>("tip"); // empty: no tooltip
+        const QString codePage = " is not taken: the serial line's code page has no single byte "
+                                 "for it.";
+        QTest::newRow("a letter the code page lacks")
+            << "12" << QString("ł") << false << QString("\u201Cł\u201D (U+0142)") + codePage;
+        QTest::newRow("an emoji") << "12" << QString("\U0001F600") << false
+                                  << QString("\u201C\U0001F600\u201D (U+1F600)") + codePage;
+        QTest::newRow("a pasted tab") << "12" << QString("3\t4") << true
+                                      << QString("A tab is not taken: a value is printable text.");
+        QTest::newRow("a pasted escape")
+            << "12" << QString("\x1b[2J") << true
+            << QString("The control character U+001B is not taken: a value is printable text.");
+        QTest::newRow("a ninth character is just not taken")
+            << "12345678" << QString("9") << false << QString();
+    }
+    void refusedCharactersSayWhyAtTheBox()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, typed);
+        QFETCH(bool, paste);
+        QFETCH(QString, tip);
+        Session s;
+        QLineEdit *edit = s.edit(3);
+        QTest::keyClicks(edit, before);
+        QToolTip::hideText();
+        edit->setFocus();
+        if (paste) {
+            QApplication::clipboard()->setText(typed);
+            QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+        } else {
+            QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, typed, Qt::NoModifier);
+        }
+        QCOMPARE(edit->text(), before);
+        if (tip.isEmpty()) {
+            QVERIFY(!QToolTip::isVisible());
+            return;
+        }
+        QTRY_VERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), tip);
+        // At the box, just below it.
+        const QPoint below = edit->mapToGlobal(QPoint(0, edit->height()));
+        const QWidgetList tops = QApplication::topLevelWidgets();
+        const auto label = std::find_if(tops.begin(), tops.end(), [](const QWidget *w) {
+            return w->inherits("QTipLabel") && w->isVisible();
+        });
+        QVERIFY(label != tops.end());
+        const QPoint at = (*label)->pos() - below;
+        QVERIFY2(qAbs(at.x()) <= 24 && at.y() >= -2 && at.y() <= 24,
+                 qPrintable(QString("%1, %2 from the box's lower left").arg(at.x()).arg(at.y())));
+        QToolTip::hideText();
     }
 
     void sendingWithoutALinkSendsNothingAndSaysSo()
