@@ -3,17 +3,23 @@
 #include "Bytes.h"
 #include "ErrorBoxCatcher.h"
 #include "PtyDevice.h"
+#include "CommaList.h"
 #include "SerialPortList.h"
+#include "SysfsPorts.h"
 #include "TBlockSerial.h"
 #include "Unit1.h"
 
 #include <QAccessible>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QStyleFactory>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolTip>
@@ -744,6 +750,98 @@ private Q_SLOTS:
         QCOMPARE(window.port->toolTip(), QString());
         QTest::keyClicks(window.port->lineEdit(), "0");
         QCOMPARE(window.port->toolTip(), tip(1));
+    }
+
+    void dropDownShowsWholeNames_data()
+    {
+        QTest::addColumn<QString>("style");
+        QTest::newRow("Fusion, as on Linux") << "Fusion";
+        QTest::newRow("Windows") << "Windows";
+    }
+    void dropDownShowsWholeNames()
+    {
+        QFETCH(QString, style);
+        std::vector<std::string> names;
+        for (int i = 1; i <= 19; ++i)
+            names.push_back("COM" + std::to_string(i * 13 + 1));
+        names.push_back("/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0");
+        TForm1 window(listing(toCommaText(names)));
+        std::unique_ptr<QStyle> look(QStyleFactory::create(style));
+        QVERIFY(look);
+        window.port->setStyle(look.get());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.port->showPopup();
+        QAbstractItemView *view = window.port->view();
+        QTRY_VERIFY(view->isVisible());
+        QVERIFY(view->verticalScrollBar()->isVisible());
+        for (int i = 0; i < window.port->count(); ++i) {
+            const QModelIndex index = view->model()->index(i, 0);
+            QVERIFY2(view->viewport()->width() >= view->sizeHintForIndex(index).width(),
+                     qPrintable(QString("%1 needs %2, has %3")
+                                    .arg(window.port->itemText(i))
+                                    .arg(view->sizeHintForIndex(index).width())
+                                    .arg(view->viewport()->width())));
+        }
+        window.port->hidePopup();
+        QCOMPARE(window.port->geometry(), QRect(279, 16, 65, 21));
+        window.port->setStyle(nullptr);
+    }
+
+    void screenReadersHearTheChosenPort()
+    {
+        TForm1 window(listing("ttyUSB0,ttyS0,ttyS1"), [](const std::vector<std::string> &names) {
+            std::vector<std::string> descriptions;
+            for (const std::string &name : names)
+                descriptions.push_back(name == "ttyUSB0" ? "FTDI FT232R USB UART\nUSB ID 0403:6001"
+                                       : name == "ttyS0" ? "Driver serial8250 (platform)"
+                                                         : "");
+            return descriptions;
+        });
+        const auto heard = [&window] {
+            return QAccessible::queryAccessibleInterface(window.port)
+                ->text(QAccessible::Description);
+        };
+        QCOMPARE(heard(), QString("FTDI FT232R USB UART\nUSB ID 0403:6001"));
+        window.port->setCurrentIndex(1);
+        QCOMPARE(heard(), QString("Driver serial8250 (platform)"));
+        // A port the system knows nothing of, and a typed name, get what the box is for.
+        const QString whatTheBoxIs =
+            "The serial port that Open opens; pick a listed port or type its name.";
+        window.port->setCurrentIndex(2);
+        QCOMPARE(heard(), whatTheBoxIs);
+        window.port->lineEdit()->clear();
+        QTest::keyClicks(window.port->lineEdit(), "ttyS");
+        QCOMPARE(heard(), whatTheBoxIs);
+        QTest::keyClicks(window.port->lineEdit(), "0");
+        QCOMPARE(heard(), QString("Driver serial8250 (platform)"));
+    }
+
+    // The real sysfs reader, against a tree that breaks between two drop-downs.
+    void aBrokenSysfsTreeIsShownAndKeepsTheList()
+    {
+        QTemporaryDir root;
+        const QString tty = root.filePath("devices/pnp0/00:05/tty/ttyS0");
+        QVERIFY(QDir().mkpath(tty) && QDir().mkpath(root.filePath("class")));
+        QVERIFY(QFile::link("../..", tty + "/device"));
+        QVERIFY(QFile::link("../devices/pnp0/00:05/tty", root.filePath("class/tty")));
+        const std::filesystem::path classTty = root.filePath("class/tty").toStdString();
+        ErrorBoxCatcher errors;
+        TForm1 window([classTty] { return toCommaText(sysfsPortNames(classTty)); });
+        QCOMPARE(window.port->count(), 1);
+        QCOMPARE(window.port->currentText(), QString("ttyS0"));
+
+        QVERIFY(QFile::remove(root.filePath("class/tty")));
+        QVERIFY(QFile::link("tty", root.filePath("class/tty")));
+        window.port->showPopup();
+        window.port->hidePopup();
+        window.port->showPopup();
+        window.port->hidePopup();
+        QCOMPARE(errors.texts(),
+                 QStringList{"The serial port list cannot be read: " + root.filePath("class/tty") +
+                             ": Too many levels of symbolic links."});
+        QCOMPARE(window.port->count(), 1);
+        QCOMPARE(window.port->itemText(0), QString("ttyS0"));
     }
 
     void failedListingIsShownAndLeavesTheBoxEmpty()
