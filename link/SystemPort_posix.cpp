@@ -43,15 +43,16 @@ AccessCheck classify(dev_t device)
     case TtyKind::VirtualConsole:
         return {Access::NotSerial, {}, {}, QStringLiteral("a virtual console")};
     case TtyKind::PtyMultiplexer:
-        return {Access::NotSerial, {}, {},
+        return {Access::NotSerial,
+                {},
+                {},
                 QStringLiteral("the pseudo-terminal multiplexer, which makes a new terminal "
                                "that nothing reads")};
     case TtyKind::Port:
         break;
     }
-    const QString subsystem = QStringLiteral("/sys/dev/char/%1:%2/subsystem")
-                                  .arg(::major(device))
-                                  .arg(::minor(device));
+    const QString subsystem =
+        QStringLiteral("/sys/dev/char/%1:%2/subsystem").arg(::major(device)).arg(::minor(device));
     if (QFileInfo(QFileInfo(subsystem).symLinkTarget()).fileName() == QLatin1String("tty"))
         return {};
     return {Access::NotSerial, {}, {}, {}};
@@ -132,8 +133,10 @@ AccessCheck checkAccess(const QString &devicePath)
     if (::access(path.constData(), W_OK) != 0 && errno == EACCES) {
         // Joining the group helps only where the group may write.
         const bool groupWrites = (st.st_mode & S_IWGRP) != 0;
-        return {Access::Denied, groupWrites ? nameOfGroup(st.st_gid) : QString(),
-                nameOfUser(st.st_uid), {}};
+        return {Access::Denied,
+                groupWrites ? nameOfGroup(st.st_gid) : QString(),
+                nameOfUser(st.st_uid),
+                {}};
     }
     return {};
 }
@@ -153,8 +156,8 @@ FailedOpen diagnoseFailedOpen(const QString &devicePath, QSerialPort::SerialPort
     if (lockedByLiveProcess(devicePath))
         return FailedOpen::InUse;
     // Another program's exclusive flag (TIOCEXCL) makes every later open fail with EBUSY.
-    const int fd =
-        ::open(QFile::encodeName(devicePath).constData(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = ::open(QFile::encodeName(devicePath).constData(),
+                          O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd >= 0) {
         ::close(fd);
         return FailedOpen::SystemReason;

@@ -68,6 +68,6 @@ private:
     QString m_device; // what it names: systemport::devicePath(m_name)
     QString m_lastError;
     LineSettings m_settings = deviceLine; // as last configured, for a reopen
-    bool m_kept = false;         // a begun message is still on its way (writeBytes)
-    qint64 m_unconfirmed = 0;    // sends that a pty took, which shows no queue
+    bool m_kept = false;                  // a begun message is still on its way (writeBytes)
+    qint64 m_unconfirmed = 0;             // sends that a pty took, which shows no queue
 };

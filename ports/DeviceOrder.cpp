@@ -138,7 +138,8 @@ std::vector<Token> tokens(std::string_view path)
             }
             std::uint64_t value = 0;
             for (; at < component.size() && isDigit(component[at]); ++at)
-                value = value > UINT64_MAX / 10 - 9 ? UINT64_MAX : value * 10 + (component[at] - '0');
+                value =
+                    value > UINT64_MAX / 10 - 9 ? UINT64_MAX : value * 10 + (component[at] - '0');
             out.push_back({true, value});
         }
         if (slash < path.size())

@@ -22,8 +22,8 @@ std::string systemMessage(unsigned long code)
         nullptr, code, 0, reinterpret_cast<wchar_t *>(&text), 0, nullptr);
     std::string message = length ? utf8(text, length) : "system error " + std::to_string(code);
     LocalFree(text);
-    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' ||
-                                message.back() == ' '))
+    while (!message.empty() &&
+           (message.back() == '\n' || message.back() == '\r' || message.back() == ' '))
         message.pop_back();
     return message;
 }

@@ -208,7 +208,8 @@ private Q_SLOTS:
         QTest::addColumn<unsigned>("major");
         QTest::addColumn<unsigned>("minor");
         QTest::addColumn<TtyKind>("kind");
-        QTest::newRow("4:0 tty0, the current virtual console") << 4u << 0u << TtyKind::VirtualConsole;
+        QTest::newRow("4:0 tty0, the current virtual console")
+            << 4u << 0u << TtyKind::VirtualConsole;
         QTest::newRow("4:1 tty1") << 4u << 1u << TtyKind::VirtualConsole;
         QTest::newRow("4:63 tty63") << 4u << 63u << TtyKind::VirtualConsole;
         QTest::newRow("4:64 ttyS0") << 4u << 64u << TtyKind::Port;
@@ -240,19 +241,32 @@ private Q_SLOTS:
         const QString console = "the system console";
         const QString virtualConsole = "a virtual console";
         const QString multiplexer = "the pseudo-terminal multiplexer";
-        QTest::newRow("tty, a slip for ttyS0") << "tty" << "" << own;
-        QTest::newRow("/dev/tty") << "/dev/tty" << "" << own;
-        QTest::newRow("console") << "console" << "" << console;
-        QTest::newRow("/dev/console") << "/dev/console" << "" << console;
-        QTest::newRow("tty0") << "tty0" << "" << virtualConsole;
-        QTest::newRow("/dev/tty1") << "/dev/tty1" << "" << virtualConsole;
-        QTest::newRow("ptmx") << "ptmx" << "" << multiplexer;
-        QTest::newRow("/dev/ptmx") << "/dev/ptmx" << "" << multiplexer;
-        QTest::newRow("/dev/pts/ptmx") << "/dev/pts/ptmx" << "" << multiplexer;
-        QTest::newRow("a link to the console") << "usb-adapter" << "/dev/console" << console;
-        QTest::newRow("a link to a virtual console") << "ttyUSB9" << "/dev/tty2" << virtualConsole;
-        QTest::newRow("a link to /dev/tty") << "port" << "/dev/tty" << own;
-        QTest::newRow("a link to the multiplexer") << "pty" << "/dev/pts/ptmx" << multiplexer;
+        QTest::newRow("tty, a slip for ttyS0") << "tty"
+                                               << "" << own;
+        QTest::newRow("/dev/tty") << "/dev/tty"
+                                  << "" << own;
+        QTest::newRow("console") << "console"
+                                 << "" << console;
+        QTest::newRow("/dev/console") << "/dev/console"
+                                      << "" << console;
+        QTest::newRow("tty0") << "tty0"
+                              << "" << virtualConsole;
+        QTest::newRow("/dev/tty1") << "/dev/tty1"
+                                   << "" << virtualConsole;
+        QTest::newRow("ptmx") << "ptmx"
+                              << "" << multiplexer;
+        QTest::newRow("/dev/ptmx") << "/dev/ptmx"
+                                   << "" << multiplexer;
+        QTest::newRow("/dev/pts/ptmx") << "/dev/pts/ptmx"
+                                       << "" << multiplexer;
+        QTest::newRow("a link to the console") << "usb-adapter"
+                                               << "/dev/console" << console;
+        QTest::newRow("a link to a virtual console") << "ttyUSB9"
+                                                     << "/dev/tty2" << virtualConsole;
+        QTest::newRow("a link to /dev/tty") << "port"
+                                            << "/dev/tty" << own;
+        QTest::newRow("a link to the multiplexer") << "pty"
+                                                   << "/dev/pts/ptmx" << multiplexer;
     }
     void terminalsOfThisMachineAreRefusedUnopened()
     {
@@ -283,7 +297,8 @@ private Q_SLOTS:
                                                                    << "Permission denied.";
         QTest::newRow("a missing name there") << "by-id/missing"
                                               << "Permission denied.";
-        QTest::newRow("a name 5,000 characters long") << QString(5000, 'x') << "File name too long.";
+        QTest::newRow("a name 5,000 characters long")
+            << QString(5000, 'x') << "File name too long.";
         QTest::newRow("links that loop") << "loop"
                                          << "Too many levels of symbolic links.";
     }
@@ -308,8 +323,8 @@ private Q_SLOTS:
             PtyAccess::Granted);
         QVERIFY2(error.startsWith("Cannot open port " + name) && error.endsWith(": " + reason),
                  qPrintable(error.right(200)));
-        QFile::setPermissions(dir.filePath("by-id"), QFile::ReadOwner | QFile::WriteOwner |
-                                                         QFile::ExeOwner);
+        QFile::setPermissions(dir.filePath("by-id"),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
 
     void exclusiveHolderWithoutALockIsInUse()
@@ -329,7 +344,8 @@ private Q_SLOTS:
                 return said;
             },
             PtyAccess::Granted);
-        QCOMPARE(error, "Cannot open port " + device.slavePath() + ": it is in use by another program.");
+        QCOMPARE(error,
+                 "Cannot open port " + device.slavePath() + ": it is in use by another program.");
     }
 
     void twoNamesOfOneDeviceCannotBothBeOpen()
@@ -414,7 +430,8 @@ private Q_SLOTS:
         QVERIFY2(error.startsWith("Cannot open port " + device.slavePath() + ": permission denied"),
                  qPrintable(error));
         const QString join = QString("Add your user to the group \"%1\"").arg(owners->gr_name);
-        const QString onlyOwner = QString("only its owner, %1, may write to it.").arg(owner->pw_name);
+        const QString onlyOwner =
+            QString("only its owner, %1, may write to it.").arg(owner->pw_name);
         QVERIFY2(error.contains(groupHint ? join : onlyOwner), qPrintable(error));
         QVERIFY2(groupHint || !error.contains("group"), qPrintable(error));
     }
@@ -475,9 +492,11 @@ private Q_SLOTS:
         QTest::addColumn<Stall>("outcome");
         // A UART or a USB adapter: TIOCOUTQ tells what has not gone out yet.
         QTest::newRow("port: the system took none") << 129ll << 0ll << 0ll << Stall::Withdrawn;
-        QTest::newRow("port: all it took still queued") << 129ll << 64ll << 64ll << Stall::Withdrawn;
+        QTest::newRow("port: all it took still queued")
+            << 129ll << 64ll << 64ll << Stall::Withdrawn;
         QTest::newRow("port: one byte on the line") << 129ll << 64ll << 63ll << Stall::Kept;
-        QTest::newRow("port: all on the line, the rest with Qt") << 129ll << 64ll << 0ll << Stall::Kept;
+        QTest::newRow("port: all on the line, the rest with Qt")
+            << 129ll << 64ll << 0ll << Stall::Kept;
         // Windows: cbOutQue counts what the driver holds of the one pending write.
         QTest::newRow("Windows: all still queued") << 129ll << -1ll << 129ll << Stall::Withdrawn;
         QTest::newRow("Windows: begun") << 129ll << -1ll << 100ll << Stall::Kept;
@@ -514,7 +533,8 @@ private Q_SLOTS:
         const QString error = link.lastError();
         QVERIFY2(error.contains("took no data") &&
                      error.contains(QString("The %1 sends before it went to a pseudo-terminal, "
-                                            "which shows no queue").arg(sent)),
+                                            "which shows no queue")
+                                        .arg(sent)),
                  qPrintable(error));
         QVERIFY2(error.contains("Nothing of this message was sent."), qPrintable(error));
 

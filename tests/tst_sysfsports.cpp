@@ -147,36 +147,41 @@ private Q_SLOTS:
         QTest::newRow("the USB controller at 00:14.0 before the chipset UART at 00:1e.0")
             << "pci0000:00/0000:00:14.0/usb1/1-2/1-2:1.0/ttyUSB0"
             << "pci0000:00/0000:00:1e.0/dw-apb-uart.0";
-        QTest::newRow("AMT serial-over-LAN at 00:16.3 before 00:1e.0")
-            << "pci0000:00/0000:00:16.3" << "pci0000:00/0000:00:1e.0";
-        QTest::newRow("00:1e.0 before 00:1f.0")
-            << "pci0000:00/0000:00:1e.0" << "pci0000:00/0000:00:1f.0";
+        QTest::newRow("AMT serial-over-LAN at 00:16.3 before 00:1e.0") << "pci0000:00/0000:00:16.3"
+                                                                       << "pci0000:00/0000:00:1e.0";
+        QTest::newRow("00:1e.0 before 00:1f.0") << "pci0000:00/0000:00:1e.0"
+                                                << "pci0000:00/0000:00:1f.0";
         QTest::newRow("a card on bus 09 before one on bus 0a")
-            << "pci0000:00/0000:00:1c.0/0000:09:00.0" << "pci0000:00/0000:00:1c.4/0000:0a:00.0";
-        QTest::newRow("PCI domain 0000 before 000a")
-            << "pci0000:00/0000:00:14.0" << "pci000a:00/000a:00:02.0";
-        QTest::newRow("function 00:14.0 before 00:14.2")
-            << "pci0000:00/0000:00:14.0/usb1/1-1" << "pci0000:00/0000:00:14.2/usb3/3-1";
+            << "pci0000:00/0000:00:1c.0/0000:09:00.0"
+            << "pci0000:00/0000:00:1c.4/0000:0a:00.0";
+        QTest::newRow("PCI domain 0000 before 000a") << "pci0000:00/0000:00:14.0"
+                                                     << "pci000a:00/000a:00:02.0";
+        QTest::newRow("function 00:14.0 before 00:14.2") << "pci0000:00/0000:00:14.0/usb1/1-1"
+                                                         << "pci0000:00/0000:00:14.2/usb3/3-1";
         QTest::newRow("a hub's port 1-1.2 before 1-1.10")
             << "pci0000:00/0000:00:14.0/usb1/1-1/1-1.2/1-1.2:1.0/ttyUSB1"
             << "pci0000:00/0000:00:14.0/usb1/1-1/1-1.10/1-1.10:1.0/ttyUSB0";
         QTest::newRow("port 1-2 before 1-10") << "pci0000:00/0000:00:14.0/usb1/1-2"
                                               << "pci0000:00/0000:00:14.0/usb1/1-10";
-        QTest::newRow("interface 1.2 before 1.10")
-            << "pci0000:00/0000:00:14.0/usb1/1-3/1-3:1.2" << "pci0000:00/0000:00:14.0/usb1/1-3/1-3:1.10";
+        QTest::newRow("interface 1.2 before 1.10") << "pci0000:00/0000:00:14.0/usb1/1-3/1-3:1.2"
+                                                   << "pci0000:00/0000:00:14.0/usb1/1-3/1-3:1.10";
         QTest::newRow("usb2 before usb10") << "pci0000:00/0000:00:14.0/usb2"
                                            << "pci0000:00/0000:00:14.0/usb10";
-        QTest::newRow("PNP 00:09 before 00:0a") << "pnp0/00:09" << "pnp0/00:0a";
+        QTest::newRow("PNP 00:09 before 00:0a") << "pnp0/00:09"
+                                                << "pnp0/00:0a";
         QTest::newRow("serial-base port 00:05:0.2 before 00:05:0.10")
-            << "pnp0/00:05/00:05:0/00:05:0.2" << "pnp0/00:05/00:05:0/00:05:0.10";
-        QTest::newRow("ACPI instance PNP0501:09 before PNP0501:0a")
-            << "platform/PNP0501:09" << "platform/PNP0501:0a";
+            << "pnp0/00:05/00:05:0/00:05:0.2"
+            << "pnp0/00:05/00:05:0/00:05:0.10";
+        QTest::newRow("ACPI instance PNP0501:09 before PNP0501:0a") << "platform/PNP0501:09"
+                                                                    << "platform/PNP0501:0a";
         QTest::newRow("device tree 3f201000.serial before fe201000.serial")
-            << "platform/soc/3f201000.serial" << "platform/soc/fe201000.serial";
+            << "platform/soc/3f201000.serial"
+            << "platform/soc/fe201000.serial";
         QTest::newRow("device tree 10000000.serial before 7e201000.serial")
-            << "platform/soc/10000000.serial" << "platform/soc/7e201000.serial";
-        QTest::newRow("serial8250.4 before serial8250.10")
-            << "platform/serial8250.4" << "platform/serial8250.10";
+            << "platform/soc/10000000.serial"
+            << "platform/soc/7e201000.serial";
+        QTest::newRow("serial8250.4 before serial8250.10") << "platform/serial8250.4"
+                                                           << "platform/serial8250.10";
         QTest::newRow("ttyS2 before ttyS10") << "ttyS2"
                                              << "ttyS10";
         QTest::newRow("ttyUSB9 before ttyUSB10") << "ttyUSB9"
@@ -212,9 +217,9 @@ private Q_SLOTS:
             QFAIL("a loop of links listed as ports");
         } catch (const PortListError &error) {
             QCOMPARE(QString(error.what()),
-                     QString::fromStdString("The serial port list cannot be read: " +
-                                            sys.classTty().string() +
-                                            ": Too many levels of symbolic links."));
+                     QString::fromStdString(
+                         "The serial port list cannot be read: " + sys.classTty().string() +
+                         ": Too many levels of symbolic links."));
         }
     }
 

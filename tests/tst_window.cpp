@@ -1,16 +1,16 @@
 // The window, driven as the operator drives it: typing, clicking, pasting, with a pty as
 // the device and every error box answered and recorded.
 #include "Bytes.h"
+#include "CommaList.h"
 #include "ErrorBoxCatcher.h"
 #include "PtyDevice.h"
-#include "CommaList.h"
 #include "SerialPortList.h"
 #include "SysfsPorts.h"
 #include "TBlockSerial.h"
 #include "Unit1.h"
 
-#include <QAccessible>
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -786,6 +786,27 @@ private Q_SLOTS:
         window.port->hidePopup();
         QCOMPARE(window.port->geometry(), QRect(279, 16, 65, 21));
         window.port->setStyle(nullptr);
+    }
+
+    void aLongNameShowsFromItsStart()
+    {
+        TForm1 window(listing("\\\\.\\COM15,\\\\.\\COM150"));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QLineEdit *edit = window.port->lineEdit();
+        QCOMPARE(edit->text(), QString("\\\\.\\COM15"));
+        QCOMPARE(edit->cursorPosition(), 0);
+        window.port->showPopup();
+        QAbstractItemView *view = window.port->view();
+        QTRY_VERIFY(view->isVisible());
+        const QRect second = view->visualRect(view->model()->index(1, 0));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, second.center());
+        QCOMPARE(edit->text(), QString("\\\\.\\COM150"));
+        QCOMPARE(edit->cursorPosition(), 0);
+        // What the operator types stays where the operator's cursor is.
+        QTest::keyClick(edit, Qt::Key_End);
+        QTest::keyClicks(edit, "1");
+        QCOMPARE(edit->cursorPosition(), edit->text().size());
     }
 
     void screenReadersHearTheChosenPort()

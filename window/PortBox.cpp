@@ -35,6 +35,15 @@ PortBox::PortBox(Lister list, Describer describe, QWidget *parent)
     setCompleter(nullptr);
     setInsertPolicy(QComboBox::NoInsert);
     connect(this, &QComboBox::currentTextChanged, this, &PortBox::showDescriptionOf);
+    // A name longer than the box shows from its start. Scrolled to its end, as Qt leaves a
+    // picked one, \\.\COM15 shows as \COM15, which reads as a whole name of its own.
+    connect(this, &QComboBox::currentIndexChanged, this, [this] { lineEdit()->home(false); });
+}
+
+void PortBox::preselect(const QString &name)
+{
+    setEditText(name);
+    lineEdit()->home(false);
 }
 
 QString PortBox::refresh()
@@ -95,7 +104,8 @@ void PortBox::fitDropDownToEntries()
     // without the scroll bar, which then covers the ends of the names.
     int widest = 0;
     for (int i = 0; i < count(); ++i)
-        widest = std::max(widest, view()->sizeHintForIndex(model()->index(i, modelColumn())).width());
+        widest =
+            std::max(widest, view()->sizeHintForIndex(model()->index(i, modelColumn())).width());
     const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view());
     view()->setMinimumWidth(widest + scrollBar + 2 * view()->frameWidth());
 }

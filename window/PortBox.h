@@ -29,6 +29,9 @@ public:
     // Returns the entry to preselect, empty when there is none or reading failed.
     QString refresh();
 
+    // Shows `name` in the box, from its start.
+    void preselect(const QString &name);
+
     void showPopup() override;
 
 Q_SIGNALS:

@@ -175,7 +175,7 @@ void TForm1::showLinkHeld(bool held)
 
 void TForm1::FormCreate()
 {
-    port->setEditText(port->refresh());
+    port->preselect(port->refresh());
 }
 
 void TForm1::OpenRSClick()

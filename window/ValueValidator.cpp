@@ -12,7 +12,8 @@ QString characterName(char32_t c)
 {
     if (c == U'\t')
         return QStringLiteral("A tab");
-    const QString code = QStringLiteral("U+%1").arg(static_cast<uint>(c), 4, 16, QLatin1Char('0')).toUpper();
+    const QString code =
+        QStringLiteral("U+%1").arg(static_cast<uint>(c), 4, 16, QLatin1Char('0')).toUpper();
     const QString text = QString::fromUcs4(&c, 1);
     if (hasControlCharacter(text))
         return QStringLiteral("The control character %1").arg(code);
@@ -27,8 +28,8 @@ void ValueValidator::install(QLineEdit *box)
     box->setValidator(validator);
     QObject::connect(box, &QLineEdit::inputRejected, box, [box, validator] {
         if (!validator->m_lastRefusal.isEmpty())
-            QToolTip::showText(box->mapToGlobal(QPoint(0, box->height())),
-                               validator->m_lastRefusal, box);
+            QToolTip::showText(box->mapToGlobal(QPoint(0, box->height())), validator->m_lastRefusal,
+                               box);
     });
 }
 

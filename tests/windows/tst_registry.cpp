@@ -130,6 +130,7 @@ int main(int argc, char *argv[])
         return checkFailure(argv[2]);
     if (mode == "denied")
         return checkDenied(argv[2]);
-    std::fprintf(stderr, "usage: tst_registry list EXPECTED | fails TEXT | denied TEXT | makekey\n");
+    std::fprintf(stderr,
+                 "usage: tst_registry list EXPECTED | fails TEXT | denied TEXT | makekey\n");
     return 2;
 }

@@ -29,7 +29,8 @@ std::optional<QByteArray> readSeriesFile(const QString &name, QString *error)
                             ? file.open(stdin, QIODevice::ReadOnly)
                             : (file.setFileName(name), file.open(QIODevice::ReadOnly));
     if (!opened) {
-        *error = QStringLiteral("cannot read %1: %2").arg(shownName(name), sentence(file.errorString()));
+        *error =
+            QStringLiteral("cannot read %1: %2").arg(shownName(name), sentence(file.errorString()));
         return std::nullopt;
     }
     QByteArray text = file.read(largestSeries + 1);
