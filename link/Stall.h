@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QtGlobal>
+#include <QString>
 
 // How far a message got when its write deadline passed, as the link and the system can tell.
 struct MessageProgress
@@ -25,3 +25,7 @@ enum class Stall
 };
 
 Stall afterStall(const MessageProgress &progress);
+
+// What became of the message, and of `unconfirmed` earlier sends that a pty took, in words
+// for the operator.
+QString stallReport(Stall stall, qint64 unconfirmed);

@@ -166,27 +166,13 @@ bool TBlockSerial::failStalled(qint64 size, std::chrono::milliseconds limit)
 {
     const systemport::QueueView view =
         systemport::outputProgress(m_port.handle(), size, m_port.bytesToWrite());
-    QString what = QStringLiteral("the device took no data for %1 ms.").arg(limit.count());
-    switch (afterStall({size, view.handedToSystem, view.queuedBySystem})) {
-    case Stall::Withdrawn:
-        withdraw();
-        what += QStringLiteral(" Nothing of this message was sent.");
-        break;
-    case Stall::Unknown:
-        withdraw();
-        what += QStringLiteral(" This message was withdrawn, but the system shows no queue for "
-                               "the port, so part of it may have gone out.");
-        break;
-    case Stall::Kept:
+    const Stall stall = afterStall({size, view.handedToSystem, view.queuedBySystem});
+    if (stall == Stall::Kept)
         m_kept = true;
-        what += QStringLiteral(" This message has begun: it is kept whole and goes out when the "
-                               "device takes data again, before the next one.");
-        break;
-    }
-    if (m_unconfirmed > 0)
-        what += QStringLiteral(" The %1 sends before it went to a pseudo-terminal, which shows no "
-                               "queue: they may not have reached the device yet.")
-                    .arg(m_unconfirmed);
+    else
+        withdraw();
+    QString what = QStringLiteral("the device took no data for %1 ms. ").arg(limit.count()) +
+                   stallReport(stall, m_unconfirmed);
     if (!isOpen())
         what += QStringLiteral(" The port cannot be opened again.");
     return fail(QStringLiteral("Cannot write to port %1: %2").arg(portLabel(), what));

@@ -512,6 +512,11 @@ private Q_SLOTS:
         QFETCH(qint64, queued);
         QFETCH(Stall, outcome);
         QCOMPARE(afterStall({size, handed, queued}), outcome);
+        QVERIFY(!stallReport(outcome, 0).contains("sends before it"));
+        QVERIFY(stallReport(outcome, 3)
+                    .endsWith(" The 3 sends before it went to a pseudo-terminal, "
+                              "which shows no queue: they may not have reached "
+                              "the device yet."));
     }
 
     // The device stops reading and the pty's buffers fill up: every message that the link

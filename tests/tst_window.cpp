@@ -2,6 +2,7 @@
 // the device and every error box answered and recorded.
 #include "Bytes.h"
 #include "CommaList.h"
+#include "DropDown.h"
 #include "ErrorBoxCatcher.h"
 #include "PtyDevice.h"
 #include "SerialPortList.h"
@@ -775,14 +776,7 @@ private Q_SLOTS:
         QAbstractItemView *view = window.port->view();
         QTRY_VERIFY(view->isVisible());
         QVERIFY(view->verticalScrollBar()->isVisible());
-        for (int i = 0; i < window.port->count(); ++i) {
-            const QModelIndex index = view->model()->index(i, 0);
-            QVERIFY2(view->viewport()->width() >= view->sizeHintForIndex(index).width(),
-                     qPrintable(QString("%1 needs %2, has %3")
-                                    .arg(window.port->itemText(i))
-                                    .arg(view->sizeHintForIndex(index).width())
-                                    .arg(view->viewport()->width())));
-        }
+        QCOMPARE(firstCutEntry(window.port), QString());
         window.port->hidePopup();
         QCOMPARE(window.port->geometry(), QRect(279, 16, 65, 21));
         window.port->setStyle(nullptr);

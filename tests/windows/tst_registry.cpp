@@ -15,6 +15,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -63,10 +64,11 @@ int checkList(const char *expectedFile)
     return 0;
 }
 
-int checkFailure(const char *expectedText)
+// `read` must raise PortListError with `expectedText` in its message.
+int checkFailure(const std::function<std::vector<std::string>()> &read, const char *expectedText)
 {
     try {
-        const std::vector<std::string> ports = registryPortNames();
+        const std::vector<std::string> ports = read();
         return failed("no failure raised; ports " + shown(ports));
     } catch (const PortListError &error) {
         if (std::string(error.what()).find(expectedText) == std::string::npos)
@@ -95,16 +97,8 @@ int checkDenied(const char *expectedText)
     RegCloseKey(key);
     if (set != ERROR_SUCCESS)
         return failed("cannot set the key's security");
-    try {
-        const std::vector<std::string> ports = registryPortNames(HKEY_CURRENT_USER, path);
-        return failed("an unreadable key listed " + shown(ports));
-    } catch (const PortListError &error) {
-        if (std::string(error.what()).find(expectedText) == std::string::npos)
-            return failed(std::string("failure '") + error.what() + "' lacks '" + expectedText +
-                          "'");
-        std::printf("ok: raised '%s'\n", error.what());
-        return 0;
-    }
+    return checkFailure([&path] { return registryPortNames(HKEY_CURRENT_USER, path); },
+                        expectedText);
 }
 
 int makeKey()
@@ -127,7 +121,7 @@ int main(int argc, char *argv[])
     if (mode == "list")
         return checkList(argv[2]);
     if (mode == "fails")
-        return checkFailure(argv[2]);
+        return checkFailure([] { return registryPortNames(); }, argv[2]);
     if (mode == "denied")
         return checkDenied(argv[2]);
     std::fprintf(stderr,

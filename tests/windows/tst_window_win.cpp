@@ -1,6 +1,7 @@
 // The window on Windows, under Wine, driven by clicks and typing against a pty that
 // rs232-devicehost lends as a COM port.
 #include "Bytes.h"
+#include "DropDown.h"
 #include "ErrorBoxCatcher.h"
 #include "RemoteDevice.h"
 #include "Unit1.h"
@@ -93,11 +94,7 @@ private Q_SLOTS:
         QVERIFY(view->verticalScrollBar()->isVisible());
         const QModelIndex first = view->model()->index(0, 0);
         QCOMPARE(first.data().toString(), QString("\\\\.\\COM15"));
-        for (int i = 0; i < window.port->count(); ++i) {
-            const QModelIndex index = view->model()->index(i, 0);
-            QVERIFY2(view->viewport()->width() >= view->sizeHintForIndex(index).width(),
-                     qPrintable(window.port->itemText(i)));
-        }
+        QCOMPARE(firstCutEntry(window.port), QString());
         window.port->hidePopup();
         QCOMPARE(window.port->geometry(), QRect(279, 16, 65, 21));
     }
