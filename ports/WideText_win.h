@@ -5,3 +5,6 @@
 
 // Windows' UTF-16 text as UTF-8; `length` counts wide characters.
 std::string utf8(const wchar_t *text, std::size_t length);
+
+// The system's own words for a Win32 error code, such as "Access is denied.", as UTF-8.
+std::string systemMessage(unsigned long code);
