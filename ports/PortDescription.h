@@ -22,8 +22,3 @@ std::string describePort(const PortFacts &facts);
 // Keeps a text the system gave safe to show: control characters become spaces and the
 // surrounding blanks go.
 std::string cleanSystemText(std::string text);
-
-// The description of each named port, in the order of `names`; an empty text where the system
-// knows nothing of a port. Reads only what the system lists, opens no device, and never
-// throws for a port it cannot describe.
-std::vector<std::string> systemPortDescriptions(const std::vector<std::string> &names);

@@ -1,11 +1,11 @@
 #include "RegistryPorts.h"
 
-#include "SerialPortList.h"
 #include "WideText_win.h"
 
 #include <windows.h>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -26,20 +26,20 @@ private:
     HKEY m_key;
 };
 
-[[noreturn]] void cannotList(LONG result)
+PortListFailure cannotList(LONG result)
 {
-    throw PortListError("The serial port list cannot be read: " +
-                        systemMessage(static_cast<unsigned long>(result)));
+    return {
+        PortListFailure::Code::Unreadable, {}, systemMessage(static_cast<unsigned long>(result))};
 }
 
-std::vector<std::wstring> valueNames(HKEY key)
+// The names of the key's values, or why they cannot be listed.
+std::optional<PortListFailure> valueNames(HKEY key, std::vector<std::wstring> &names)
 {
-    std::vector<std::wstring> names;
     DWORD longest = 0;
     if (const LONG result = RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr,
                                              nullptr, nullptr, &longest, nullptr, nullptr, nullptr);
         result != ERROR_SUCCESS)
-        cannotList(result);
+        return cannotList(result);
     std::wstring name(longest + 1, L'\0');
     for (DWORD index = 0;; ++index) {
         DWORD length = static_cast<DWORD>(name.size());
@@ -54,19 +54,21 @@ std::vector<std::wstring> valueNames(HKEY key)
         if (result == ERROR_NO_MORE_ITEMS)
             break;
         if (result != ERROR_SUCCESS)
-            cannotList(result);
+            return cannotList(result);
         names.emplace_back(name.data(), length);
     }
-    return names;
+    return std::nullopt;
 }
 
-std::string textValue(HKEY key, const std::wstring &name)
+// The text of value `name` into `text`, or why it is no port name.
+std::optional<PortListFailure> textValue(HKEY key, const std::wstring &name, std::string &text)
 {
+    text.clear();
     DWORD type = 0;
     DWORD size = 0;
     if (RegQueryValueExW(key, name.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||
         size == 0)
-        return {};
+        return std::nullopt;
     // One spare wide character, so that data without a final NUL still ends in one.
     std::wstring data(size / sizeof(wchar_t) + 1, L'\0');
     DWORD got = size;
@@ -74,36 +76,42 @@ std::string textValue(HKEY key, const std::wstring &name)
                                          reinterpret_cast<BYTE *>(data.data()), &got);
     const std::string shownName = utf8(name.data(), name.size());
     if (result != ERROR_SUCCESS)
-        throw PortListError("The serial port list cannot be read: the data of registry value \"" +
-                            shownName + "\" cannot be read.");
+        return PortListFailure{PortListFailure::Code::ValueUnreadable, shownName, {}};
     if (type != REG_SZ && type != REG_EXPAND_SZ)
-        throw PortListError("The serial port list cannot be read: registry value \"" + shownName +
-                            "\" is not text.");
+        return PortListFailure{PortListFailure::Code::ValueNotText, shownName, {}};
     const std::size_t characters = std::min<std::size_t>(got / sizeof(wchar_t), data.size());
     std::size_t end = 0;
     while (end < characters && data[end] != L'\0')
         ++end;
-    return utf8(data.data(), end);
+    text = utf8(data.data(), end);
+    return std::nullopt;
 }
 
 } // namespace
 
-std::vector<std::string> registryPortNames()
+PortNames registryPortNames()
 {
     return registryPortNames(HKEY_LOCAL_MACHINE, serialCommKey);
 }
 
-std::vector<std::string> registryPortNames(HKEY root, const wchar_t *path)
+PortNames registryPortNames(HKEY root, const wchar_t *path)
 {
     HKEY raw = nullptr;
     if (const LONG result = RegOpenKeyExW(root, path, 0, KEY_READ, &raw); result != ERROR_SUCCESS) {
         if (result == ERROR_FILE_NOT_FOUND)
             return {};
-        cannotList(result);
+        return {{}, cannotList(result)};
     }
     const OpenKey key(raw);
-    std::vector<std::string> ports;
-    for (const std::wstring &name : valueNames(key.get()))
-        ports.push_back(textValue(key.get(), name));
+    std::vector<std::wstring> names;
+    if (std::optional<PortListFailure> failure = valueNames(key.get(), names))
+        return {{}, failure};
+    PortNames ports;
+    for (const std::wstring &name : names) {
+        std::string text;
+        if (std::optional<PortListFailure> failure = textValue(key.get(), name, text))
+            return {{}, failure};
+        ports.names.push_back(std::move(text));
+    }
     return ports;
 }

@@ -1,8 +1,12 @@
 #include "SerialPortList.h"
 
 #include "CommaList.h"
+#include "SystemPorts.h"
 
-std::string ListSerialPorts()
+PortListText ListSerialPorts()
 {
-    return toCommaText(systemPortNames());
+    PortNames ports = systemPortNames();
+    if (!ports.ok())
+        return {{}, ports.failure};
+    return {toCommaText(ports.names), {}};
 }

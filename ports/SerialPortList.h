@@ -1,21 +1,16 @@
 #pragma once
 
-#include <stdexcept>
-#include <string>
-#include <vector>
+#include "PortListFailure.h"
 
-// Raised when the system lists its ports but one entry cannot be read as a port name.
-class PortListError : public std::runtime_error
+#include <optional>
+#include <string>
+
+// The port list text that the window fills its port box from: systemPortNames() as one comma
+// list (CommaList.h), or why the system could not list them.
+struct PortListText
 {
-public:
-    using std::runtime_error::runtime_error;
+    std::string commaText;
+    std::optional<PortListFailure> failure;
 };
 
-// The names of the machine's serial ports (UTF-8), in the system's own order: nothing sorted
-// again, filtered or merged. Empty when the system lists none. Opens no device.
-// May throw PortListError.
-std::vector<std::string> systemPortNames();
-
-// The port list text: systemPortNames() as one comma list (CommaList.h).
-// May throw PortListError.
-std::string ListSerialPorts();
+PortListText ListSerialPorts();

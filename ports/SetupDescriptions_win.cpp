@@ -1,4 +1,5 @@
 #include "PortDescription.h"
+#include "SystemPorts.h"
 #include "WideText_win.h"
 
 #include <windows.h>

@@ -1,7 +1,6 @@
 #include "SysfsPorts.h"
 
 #include "DeviceOrder.h"
-#include "SerialPortList.h"
 #include "SysfsFiles.h"
 
 #include <algorithm>
@@ -30,7 +29,7 @@ fs::path sysfsHardwareOf(const fs::path &classTty, const std::string &name)
     return followLink(followLink(entry).value_or(entry) + "/device").value_or(std::string());
 }
 
-std::vector<std::string> sysfsPortNames(const fs::path &root)
+PortNames sysfsPortNames(const fs::path &root)
 {
     std::vector<Port> ports;
     std::error_code ec;
@@ -45,8 +44,8 @@ std::vector<std::string> sysfsPortNames(const fs::path &root)
         ports.push_back({hardware.string(), name});
     }
     if (ec)
-        throw PortListError("The serial port list cannot be read: " + root.string() + ": " +
-                            ec.message() + ".");
+        return {{},
+                PortListFailure{PortListFailure::Code::Unreadable, root.string(), ec.message()}};
     std::sort(ports.begin(), ports.end(), [](const Port &a, const Port &b) {
         if (a.devicePath != b.devicePath)
             return deviceOrderLess(a.devicePath, b.devicePath);
@@ -56,5 +55,5 @@ std::vector<std::string> sysfsPortNames(const fs::path &root)
     names.reserve(ports.size());
     for (Port &port : ports)
         names.push_back(std::move(port.name));
-    return names;
+    return {names, {}};
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PortListFailure.h"
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -13,8 +15,8 @@
 // stay together, then by name, with the numbers in both compared as the kernel writes them
 // (DeviceOrder.h), so that PCI devices and a hub's ports come in their physical order. Only
 // sysfs entries are read; no device is opened. A missing root gives an empty list; a root that
-// cannot be read (links that loop, no permission) throws PortListError with the system's reason.
-std::vector<std::string> sysfsPortNames(const std::filesystem::path &root);
+// cannot be read (links that loop, no permission) is a failure with the system's reason.
+PortNames sysfsPortNames(const std::filesystem::path &root);
 
 // The hardware folder that the tty `name` under `classTty` belongs to, as the target of its
 // `device` link; empty when the tty has none (virtual consoles, ptys). Links are followed by

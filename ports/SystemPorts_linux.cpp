@@ -1,5 +1,5 @@
-#include "PortDescription.h"
-#include "SerialPortList.h"
+#include "SystemPorts.h"
+
 #include "SysfsDescriptions.h"
 #include "SysfsPorts.h"
 
@@ -9,7 +9,7 @@ namespace {
 const char classTty[] = "/sys/class/tty";
 }
 
-std::vector<std::string> systemPortNames()
+PortNames systemPortNames()
 {
     return sysfsPortNames(classTty);
 }

@@ -1,7 +1,8 @@
-#include "RegistryPorts.h"
-#include "SerialPortList.h"
+#include "SystemPorts.h"
 
-std::vector<std::string> systemPortNames()
+#include "RegistryPorts.h"
+
+PortNames systemPortNames()
 {
     return registryPortNames();
 }

@@ -561,7 +561,7 @@ private Q_SLOTS:
     {
         MonitorProcess monitor;
         ErrorBoxCatcher errors;
-        TForm1 window([] { return std::string(); });
+        TForm1 window([] { return PortListText(); });
         window.show();
         QTest::keyClicks(window.port->lineEdit(), monitor.port());
         QTest::mouseClick(window.OpenRS, Qt::LeftButton);

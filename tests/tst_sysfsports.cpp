@@ -1,5 +1,5 @@
 #include "DeviceOrder.h"
-#include "SerialPortList.h"
+#include "PortListFailure.h"
 #include "SysfsDescriptions.h"
 #include "SysfsPorts.h"
 
@@ -103,6 +103,37 @@ class TestSysfsPorts : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void portListFailureTexts_data()
+    {
+        using Code = PortListFailure::Code;
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<QString>("text");
+        const QString lead = "The serial port list cannot be read: ";
+        QTest::newRow("sysfs") << int(Code::Unreadable) << "/sys/class/tty"
+                               << "Too many levels of symbolic links"
+                               << lead + "/sys/class/tty: Too many levels of symbolic links.";
+        QTest::newRow("registry key") << int(Code::Unreadable) << ""
+                                      << "Access is denied." << lead + "Access is denied.";
+        QTest::newRow("value data") << int(Code::ValueUnreadable) << "\\Device\\Serial0"
+                                    << ""
+                                    << lead + "the data of registry value \"\\Device\\Serial0\" "
+                                              "cannot be read.";
+        QTest::newRow("not text") << int(Code::ValueNotText) << "x"
+                                  << "" << lead + "registry value \"x\" is not text.";
+    }
+    void portListFailureTexts()
+    {
+        QFETCH(int, code);
+        QFETCH(QString, where);
+        QFETCH(QString, reason);
+        QFETCH(QString, text);
+        const PortListFailure failure{PortListFailure::Code(code), where.toStdString(),
+                                      reason.toStdString()};
+        QCOMPARE(QString::fromStdString(portListFailureText(failure)), text);
+    }
+
     void listsRealPortsInDeviceOrder()
     {
         SysTree sys;
@@ -117,7 +148,8 @@ private Q_SLOTS:
         sys.addTty("ttyUSB0", "pci0000:00/0000:00:14.0/usb1/1-1/1-1:1.0/ttyUSB0");
         sys.addTty("ttyACM0", "pci0000:00/0000:00:14.0/usb1/1-3/1-3:1.0");
 
-        QCOMPARE(sysfsPortNames(sys.classTty()), (Names{"ttyUSB0", "ttyUSB1", "ttyACM0", "ttyS0"}));
+        QCOMPARE(sysfsPortNames(sys.classTty()).names,
+                 (Names{"ttyUSB0", "ttyUSB1", "ttyACM0", "ttyS0"}));
     }
 
     void portsOfOneDeviceComeInNumberOrder()
@@ -125,7 +157,7 @@ private Q_SLOTS:
         SysTree sys;
         for (const char *name : {"ttyS10", "ttyS2", "ttyS1"})
             sys.addTty(name, "platform/serial8250", "4");
-        QCOMPARE(sysfsPortNames(sys.classTty()), (Names{"ttyS1", "ttyS2", "ttyS10"}));
+        QCOMPARE(sysfsPortNames(sys.classTty()).names, (Names{"ttyS1", "ttyS2", "ttyS10"}));
     }
 
     void hubPortsComeInTheirPhysicalOrder()
@@ -135,7 +167,7 @@ private Q_SLOTS:
         sys.addTty("ttyUSB1", "pci0000:00/0000:00:14.0/usb1/1-2/1-2:1.0/ttyUSB1");
         sys.addTty("ttyUSB2", "pci0000:00/0000:00:14.0/usb1/1-1.10/1-1.10:1.0/ttyUSB2");
         sys.addTty("ttyUSB3", "pci0000:00/0000:00:14.0/usb1/1-1.9/1-1.9:1.0/ttyUSB3");
-        QCOMPARE(sysfsPortNames(sys.classTty()),
+        QCOMPARE(sysfsPortNames(sys.classTty()).names,
                  (Names{"ttyUSB3", "ttyUSB2", "ttyUSB1", "ttyUSB0"}));
     }
 
@@ -203,24 +235,21 @@ private Q_SLOTS:
         SysTree sys;
         sys.addTty("ttyS4", "pci0000:00/0000:00:1e.0", "4");
         sys.addTty("ttyUSB0", "pci0000:00/0000:00:14.0/usb1/1-2/1-2:1.0/ttyUSB0");
-        QCOMPARE(sysfsPortNames(sys.classTty()), (Names{"ttyUSB0", "ttyS4"}));
+        QCOMPARE(sysfsPortNames(sys.classTty()).names, (Names{"ttyUSB0", "ttyS4"}));
     }
 
     void anUnreadableClassFolderIsReportedWithTheSystemsReason()
     {
         SysTree sys;
         sys.addTty("ttyS0", "pnp0/00:05", "4");
-        QCOMPARE(sysfsPortNames(sys.classTty()), Names{"ttyS0"});
+        QCOMPARE(sysfsPortNames(sys.classTty()).names, Names{"ttyS0"});
         sys.breakClassTty();
-        try {
-            sysfsPortNames(sys.classTty());
-            QFAIL("a loop of links listed as ports");
-        } catch (const PortListError &error) {
-            QCOMPARE(QString(error.what()),
-                     QString::fromStdString(
-                         "The serial port list cannot be read: " + sys.classTty().string() +
-                         ": Too many levels of symbolic links."));
-        }
+        const PortNames ports = sysfsPortNames(sys.classTty());
+        QCOMPARE(ports.names, Names{});
+        QVERIFY(ports.failure);
+        QVERIFY(*ports.failure ==
+                (PortListFailure{PortListFailure::Code::Unreadable, sys.classTty().string(),
+                                 "Too many levels of symbolic links"}));
     }
 
     void eachListedPortSaysWhatItIs()
@@ -259,7 +288,7 @@ private Q_SLOTS:
         sys.linkHardware("platform/serial8250.4", "subsystem", "bus/platform");
         sys.linkHardware("platform/serial8250.4", "driver", "bus/platform/drivers/serial8250");
 
-        const Names names = sysfsPortNames(sys.classTty());
+        const Names names = sysfsPortNames(sys.classTty()).names;
         QCOMPARE(names, (Names{"ttyUSB0", "ttyACM0", "ttyS4", "ttyS0"}));
         QCOMPARE(sysfsPortDescriptions(sys.classTty(), sys.byId(), names),
                  (Names{"FTDI FT232R USB UART\nSerial number A50285BI\nUSB ID 0403:6001\n" +
@@ -302,8 +331,8 @@ private Q_SLOTS:
     {
         SysTree sys;
         sys.addVirtualTty("console");
-        QCOMPARE(sysfsPortNames(sys.classTty()), Names{});
-        QCOMPARE(sysfsPortNames(sys.classTty() / "missing"), Names{});
+        QCOMPARE(sysfsPortNames(sys.classTty()).names, Names{});
+        QCOMPARE(sysfsPortNames(sys.classTty() / "missing").names, Names{});
     }
 };
 

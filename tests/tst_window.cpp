@@ -34,7 +34,7 @@ namespace {
 TForm1::PortLister listing(std::string text)
 {
     return [text] {
-        return text;
+        return PortListText{text, {}};
     };
 }
 
@@ -676,8 +676,9 @@ private Q_SLOTS:
         ErrorBoxCatcher errors;
         TForm1 window([listed, failing] {
             if (*failing)
-                throw PortListError("The serial port list cannot be read.");
-            return *listed;
+                return PortListText{{},
+                                    PortListFailure{PortListFailure::Code::Unreadable, {}, "x"}};
+            return PortListText{*listed, {}};
         });
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -711,7 +712,7 @@ private Q_SLOTS:
         *failing = true;
         dropDown();
         dropDown();
-        QCOMPARE(errors.texts(), QStringList{"The serial port list cannot be read."});
+        QCOMPARE(errors.texts(), QStringList{"The serial port list cannot be read: x."});
         QCOMPARE(items(), QStringList{"ttyS0"});
         QCOMPARE(window.port->currentText(), QString("ttyUSB0"));
 
@@ -842,7 +843,10 @@ private Q_SLOTS:
         QVERIFY(QFile::link("../devices/pnp0/00:05/tty", root.filePath("class/tty")));
         const std::filesystem::path classTty = root.filePath("class/tty").toStdString();
         ErrorBoxCatcher errors;
-        TForm1 window([classTty] { return toCommaText(sysfsPortNames(classTty)); });
+        TForm1 window([classTty] {
+            const PortNames ports = sysfsPortNames(classTty);
+            return PortListText{toCommaText(ports.names), ports.failure};
+        });
         QCOMPARE(window.port->count(), 1);
         QCOMPARE(window.port->currentText(), QString("ttyS0"));
 
@@ -862,11 +866,13 @@ private Q_SLOTS:
     void failedListingIsShownAndLeavesTheBoxEmpty()
     {
         ErrorBoxCatcher errors;
-        TForm1 window(
-            []() -> std::string { throw PortListError("registry value \"x\" is not text"); });
+        TForm1 window([] {
+            return PortListText{{}, PortListFailure{PortListFailure::Code::ValueNotText, "x", {}}};
+        });
         QCOMPARE(errors.boxes().size(), 1);
         QCOMPARE(errors.boxes().front().title, QString("RS232 tester"));
-        QVERIFY(errors.texts().front().contains("is not text"));
+        QCOMPARE(errors.texts().front(),
+                 QString("The serial port list cannot be read: registry value \"x\" is not text."));
         QCOMPARE(window.port->count(), 0);
         QCOMPARE(window.port->currentText(), QString());
     }

@@ -2,7 +2,6 @@
 
 #include "AccessibleTexts.h"
 #include "PortChoice.h"
-#include "SerialPortList.h"
 
 #include <QAbstractItemView>
 #include <QLineEdit>
@@ -48,16 +47,15 @@ void PortBox::preselect(const QString &name)
 
 QString PortBox::refresh()
 {
-    PortChoice choice;
-    try {
-        choice = portChoice(m_list());
-    } catch (const PortListError &error) {
+    const PortListText list = m_list();
+    if (list.failure) {
         if (!m_failing)
-            Q_EMIT listFailed(QString::fromStdString(error.what()));
+            Q_EMIT listFailed(QString::fromStdString(portListFailureText(*list.failure)));
         m_failing = true;
         return {};
     }
     m_failing = false;
+    const PortChoice choice = portChoice(list.commaText);
     const std::vector<std::string> descriptions = m_describe(choice.entries);
 
     const QString text = currentText();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SerialPortList.h"
+
 #include <QComboBox>
 
 #include <functional>
@@ -17,8 +19,8 @@ class PortBox : public QComboBox
     Q_OBJECT
 
 public:
-    // The port list text (a comma list); may throw PortListError.
-    using Lister = std::function<std::string()>;
+    // The port list text (a comma list), or why it cannot be read.
+    using Lister = std::function<PortListText()>;
     // A description for each name, in order; empty where nothing is known.
     using Describer = std::function<std::vector<std::string>(const std::vector<std::string> &)>;
 

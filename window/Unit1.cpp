@@ -5,8 +5,8 @@
 #include "EnterPresses.h"
 #include "ErrorBox.h"
 #include "Messages.h"
-#include "PortDescription.h"
 #include "SerialPortList.h"
+#include "SystemPorts.h"
 #include "TBlockSerial.h"
 #include "ValueValidator.h"
 

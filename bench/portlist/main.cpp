@@ -67,7 +67,7 @@ Figures measure(const fs::path &classTty, const fs::path &byId, int rounds)
     std::size_t ports = 0;
     for (int round = 0; round <= rounds; ++round) {
         const auto start = std::chrono::steady_clock::now();
-        const std::vector<std::string> names = sysfsPortNames(classTty);
+        const std::vector<std::string> names = sysfsPortNames(classTty).names;
         const std::vector<std::string> descriptions = describer.describe(names);
         const std::chrono::duration<double, std::milli> took =
             std::chrono::steady_clock::now() - start;

@@ -2,9 +2,9 @@
 //
 //   tst_registry list EXPECTED   the ports must be the entries of the file EXPECTED
 //                                (UTF-8: the count on the first line, then one entry a line)
-//   tst_registry fails TEXT      reading must raise PortListError with TEXT in its message
-//   tst_registry denied TEXT     reading a key that nobody may read must raise PortListError
-//                                with TEXT, the system's reason, in its message
+//   tst_registry fails TEXT      reading must fail, with TEXT in the failure's sentence
+//   tst_registry denied TEXT     reading a key that nobody may read must fail with TEXT, the
+//                                system's reason, in the failure's sentence
 //   tst_registry makekey         creates the key, volatile as Windows has it, where the Wine
 //                                prefix has none: reg.exe cannot make keys under HARDWARE
 #include "CommaList.h"
@@ -52,10 +52,13 @@ int checkList(const char *expectedFile)
     if (expected.size() != count)
         return failed("the expectation file is short");
 
-    const std::vector<std::string> ports = registryPortNames();
+    const PortNames read = registryPortNames();
+    if (!read.ok())
+        return failed(portListFailureText(*read.failure));
+    const std::vector<std::string> &ports = read.names;
     if (ports != expected)
         return failed("ports " + shown(ports) + ", expected " + shown(expected));
-    const std::string text = ListSerialPorts();
+    const std::string text = ListSerialPorts().commaText;
     if (text != toCommaText(expected))
         return failed("list text '" + text + "', expected '" + toCommaText(expected) + "'");
     if (fromCommaText(text) != expected)
@@ -64,19 +67,17 @@ int checkList(const char *expectedFile)
     return 0;
 }
 
-// `read` must raise PortListError with `expectedText` in its message.
-int checkFailure(const std::function<std::vector<std::string>()> &read, const char *expectedText)
+// `read` must fail, with `expectedText` in the failure's sentence.
+int checkFailure(const std::function<PortNames()> &read, const char *expectedText)
 {
-    try {
-        const std::vector<std::string> ports = read();
-        return failed("no failure raised; ports " + shown(ports));
-    } catch (const PortListError &error) {
-        if (std::string(error.what()).find(expectedText) == std::string::npos)
-            return failed(std::string("failure '") + error.what() + "' lacks '" + expectedText +
-                          "'");
-        std::printf("ok: raised '%s'\n", error.what());
-        return 0;
-    }
+    const PortNames ports = read();
+    if (ports.ok())
+        return failed("no failure; ports " + shown(ports.names));
+    const std::string text = portListFailureText(*ports.failure);
+    if (text.find(expectedText) == std::string::npos)
+        return failed("failure '" + text + "' lacks '" + expectedText + "'");
+    std::printf("ok: failed with '%s'\n", text.c_str());
+    return 0;
 }
 
 // A key of the test's own whose security lets nobody read it: the listing fails with the

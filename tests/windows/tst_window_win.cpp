@@ -24,7 +24,7 @@ struct Session
     ErrorBoxCatcher errors;
     RemoteDevice device;
     TForm1 window{[] {
-        return std::string();
+        return PortListText();
     }};
 
     Session()
@@ -85,7 +85,7 @@ private Q_SLOTS:
         std::string list = "\\\\.\\COM15";
         for (int i = 1; i <= 19; ++i)
             list += ",COM" + std::to_string(i * 13 + 8);
-        TForm1 window([list] { return list; });
+        TForm1 window([list] { return PortListText{list, {}}; });
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         window.port->showPopup();

@@ -1,40 +1,28 @@
 #include "LinkPort.h"
 
-#include "PortChoice.h"
-#include "SerialPortList.h"
-
-namespace {
-
-// The port box's choice: the system's ports and the one the window preselects.
-PortChoice systemPortChoice(QString *error)
-{
-    try {
-        return portChoice(ListSerialPorts());
-    } catch (const PortListError &failure) {
-        *error = QString::fromStdString(failure.what());
-        return {};
-    }
-}
-
-} // namespace
+#include "SystemPorts.h"
 
 std::vector<std::string> systemPorts(QString *error)
 {
-    return systemPortChoice(error).entries;
+    const PortNames ports = systemPortNames();
+    if (!ports.ok())
+        *error = QString::fromStdString(portListFailureText(*ports.failure));
+    return ports.names;
 }
 
 std::unique_ptr<LinkPort> LinkPort::open(const std::optional<QString> &name, QString *error)
 {
     QString chosen = name.value_or(QString());
     if (!name) {
-        const PortChoice ports = systemPortChoice(error);
+        // The window's choice: the first port the system lists.
+        const std::vector<std::string> ports = systemPorts(error);
         if (!error->isEmpty())
             return nullptr;
-        if (ports.preselected.empty()) {
+        if (ports.empty() || ports.front().empty()) {
             *error = QStringLiteral("This machine lists no serial port; name one with --port.");
             return nullptr;
         }
-        chosen = QString::fromStdString(ports.preselected);
+        chosen = QString::fromStdString(ports.front());
     }
     std::unique_ptr<LinkPort> port(new LinkPort(chosen));
     if (!port->openLink()) {
