@@ -2,6 +2,7 @@
 
 #include <array>
 #include <optional>
+#include <string>
 #include <string_view>
 
 // The sixteen measurement channels of the device, in the order of their codes on the wire.
@@ -43,6 +44,16 @@ constexpr const Channel &channel(int number)
     return channels.at(static_cast<std::size_t>(number - 1));
 }
 
+// The channel whose message begins with `code`; none for any other byte.
+constexpr std::optional<Channel> channelWithCode(char code)
+{
+    for (const Channel &c : channels) {
+        if (c.code == code)
+            return c;
+    }
+    return std::nullopt;
+}
+
 // The channel with this name ("U1" … "H4"), compared exactly; none for any other text.
 constexpr std::optional<Channel> channelNamed(std::string_view name)
 {
@@ -51,4 +62,19 @@ constexpr std::optional<Channel> channelNamed(std::string_view name)
             return c;
     }
     return std::nullopt;
+}
+
+// The channels as the ranges of their groups, "U1-U4, I1-I4, T1-T4, H1-H4", with `lastJoin`
+// (", " or " and ") before the last group.
+inline std::string channelRangesText(std::string_view lastJoin = ", ")
+{
+    std::string text;
+    for (std::size_t first = 0; first < channels.size(); first += channelsPerGroup) {
+        if (first > 0)
+            text += first + channelsPerGroup < channels.size() ? std::string_view(", ") : lastJoin;
+        text += channels[first].name;
+        text += '-';
+        text += channels[first + channelsPerGroup - 1].name;
+    }
+    return text;
 }

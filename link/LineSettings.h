@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QSerialPort>
+#include <QString>
 
 #include <chrono>
 
@@ -18,6 +19,14 @@ struct LineSettings
 // Qt Serial Port always puts the line in raw mode without echo, which the device needs too.
 inline constexpr LineSettings deviceLine{19200, QSerialPort::Data8, QSerialPort::NoParity,
                                          QSerialPort::OneStop, QSerialPort::NoFlowControl};
+
+// The settings as the operator reads them, each made from `settings` alone:
+// "19200 baud, 8N1" (lineText), "8N1" (frameText), "19200 baud, 8 data bits, no parity, one
+// stop bit" (spelledLineText) and "no flow control" (flowControlText).
+QString lineText(const LineSettings &settings = deviceLine);
+QString frameText(const LineSettings &settings = deviceLine);
+QString spelledLineText(const LineSettings &settings = deviceLine);
+QString flowControlText(const LineSettings &settings = deviceLine);
 
 // Applies `settings` to an open port; false when the port refuses one of them, with the
 // reason in port.errorString().

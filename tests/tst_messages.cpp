@@ -1,4 +1,5 @@
 #include "Bytes.h"
+#include "LineSettings.h"
 #include "Messages.h"
 
 #include <QTest>
@@ -48,11 +49,17 @@ private Q_SLOTS:
         QCOMPARE(message.bytes, expected);
     }
 
-    void everyChannelHasItsCode()
+    // Two channels with one name or one code would each hide the other from the lookups that
+    // the sender and the monitor use.
+    void eachChannelIsFoundByItsNameAndCode()
     {
-        for (const Channel &c : channels)
-            QCOMPARE(::channelMessage(c.number, "1").bytes,
-                     QByteArray(1, char(c.number - 1)) + "1");
+        for (const Channel &c : channels) {
+            QCOMPARE(channelNamed(c.name)->number, c.number);
+            QCOMPARE(channelWithCode(c.code)->number, c.number);
+            QCOMPARE(::channelMessage(c.number, "1").bytes, QByteArray(1, c.code) + "1");
+        }
+        QVERIFY(!channelWithCode(clearAllCode));
+        QVERIFY(!channelWithCode(0x10));
     }
 
     void refusedValues_data()
@@ -140,10 +147,47 @@ private Q_SLOTS:
 
     void clearAllIsOneByte() { QCOMPARE(clearAllMessage(), bytes({0x11})); }
 
-    void noMessageUsesCode0x10()
+    void channelRangesFollowTheTable()
     {
-        for (const Channel &c : channels)
-            QVERIFY(c.code != 0x10 && c.code != clearAllCode);
+        QCOMPARE(channelRangesText(), std::string("U1-U4, I1-I4, T1-T4, H1-H4"));
+        QCOMPARE(channelRangesText(" and "), std::string("U1-U4, I1-I4, T1-T4 and H1-H4"));
+    }
+
+    void lineTexts_data()
+    {
+        QTest::addColumn<int>("baud");
+        QTest::addColumn<int>("dataBits");
+        QTest::addColumn<int>("parity");
+        QTest::addColumn<int>("stopBits");
+        QTest::addColumn<int>("flow");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("spelled");
+        QTest::addColumn<QString>("flowText");
+        QTest::newRow("the device's")
+            << 19200 << 8 << int(QSerialPort::NoParity) << int(QSerialPort::OneStop)
+            << int(QSerialPort::NoFlowControl) << "19200 baud, 8N1"
+            << "19200 baud, 8 data bits, no parity, one stop bit"
+            << "no flow control";
+        QTest::newRow("another") << 9600 << 7 << int(QSerialPort::EvenParity)
+                                 << int(QSerialPort::TwoStop) << int(QSerialPort::HardwareControl)
+                                 << "9600 baud, 7E2"
+                                 << "9600 baud, 7 data bits, even parity, two stop bits"
+                                 << "RTS/CTS flow control";
+    }
+    void lineTexts()
+    {
+        QFETCH(int, baud);
+        QFETCH(int, dataBits);
+        QFETCH(int, parity);
+        QFETCH(int, stopBits);
+        QFETCH(int, flow);
+        const LineSettings settings{baud, QSerialPort::DataBits(dataBits),
+                                    QSerialPort::Parity(parity), QSerialPort::StopBits(stopBits),
+                                    QSerialPort::FlowControl(flow)};
+        QTEST(lineText(settings), "line");
+        QTEST(spelledLineText(settings), "spelled");
+        QTEST(flowControlText(settings), "flowText");
+        QCOMPARE(lineText(), lineText(deviceLine));
     }
 };
 

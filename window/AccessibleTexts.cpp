@@ -1,6 +1,7 @@
 #include "AccessibleTexts.h"
 
 #include "Channels.h"
+#include "LineSettings.h"
 
 AccessibleText valueBoxText(const QString &channelName)
 {
@@ -27,9 +28,8 @@ AccessibleText portBoxText()
 
 AccessibleText openButtonText()
 {
-    return {QStringLiteral("Open port"),
-            QStringLiteral("Opens the serial port at 19200 baud, 8 data bits, no parity, one "
-                           "stop bit, no flow control.")};
+    return {QStringLiteral("Open port"), QStringLiteral("Opens the serial port at %1, %2.")
+                                             .arg(spelledLineText(), flowControlText())};
 }
 
 AccessibleText closeButtonText()

@@ -212,7 +212,7 @@ void TForm1::Button18Click()
 {
     if (!linkHeld())
         return;
-    if (!Serial->writeByte(clearAllCode))
+    if (!Serial->writeBytes(clearAllMessage()))
         showErrorBox(this, Serial->lastError());
 }
 

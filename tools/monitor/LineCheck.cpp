@@ -2,37 +2,39 @@
 
 #include "LineSettings.h"
 
+#include <utility>
+
 namespace {
 
-int baudOf(speed_t speed)
+// The speeds a sender is likely to set, as termios codes them.
+constexpr std::pair<speed_t, int> speeds[] = {
+    {B1200, 1200},   {B2400, 2400},   {B4800, 4800},   {B9600, 9600},
+    {B19200, 19200}, {B38400, 38400}, {B57600, 57600}, {B115200, 115200},
+};
+
+constexpr int baudOf(speed_t speed)
 {
-    switch (speed) {
-    case B1200:
-        return 1200;
-    case B2400:
-        return 2400;
-    case B4800:
-        return 4800;
-    case B9600:
-        return 9600;
-    case B19200:
-        return 19200;
-    case B38400:
-        return 38400;
-    case B57600:
-        return 57600;
-    case B115200:
-        return 115200;
-    default:
-        return -1;
+    for (const auto &[code, baud] : speeds) {
+        if (code == speed)
+            return baud;
     }
+    return -1;
+}
+
+constexpr bool knowsBaud(int baud)
+{
+    for (const auto &known : speeds) {
+        if (known.second == baud)
+            return true;
+    }
+    return false;
 }
 
 } // namespace
 
 QStringList lineDifferences(const termios &settings)
 {
-    static_assert(deviceLine.baudRate == 19200 && deviceLine.dataBits == QSerialPort::Data8 &&
+    static_assert(knowsBaud(deviceLine.baudRate) && deviceLine.dataBits == QSerialPort::Data8 &&
                       deviceLine.parity == QSerialPort::NoParity &&
                       deviceLine.stopBits == QSerialPort::OneStop &&
                       deviceLine.flowControl == QSerialPort::NoFlowControl,

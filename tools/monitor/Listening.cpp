@@ -27,9 +27,10 @@ int listenOnRealPort(const MonitorOptions &options, Monitor &monitor,
             Failed,
             QStringLiteral("cannot open port %1: %2.").arg(port.portName(), port.errorString()));
     if (!applyLineSettings(port, deviceLine))
-        return fail(Failed, QStringLiteral("cannot set port %1 to 19200 8N1: %2.")
-                                .arg(port.portName(), port.errorString()));
-    print(QStringLiteral("listening on %1 at 19200 baud, 8N1").arg(port.portName()).toUtf8());
+        return fail(Failed, QStringLiteral("cannot set port %1 to %2 %3: %4.")
+                                .arg(port.portName(), QString::number(deviceLine.baudRate),
+                                     frameText(), port.errorString()));
+    print(QStringLiteral("listening on %1 at %2").arg(port.portName(), lineText()).toUtf8());
     QObject::connect(&port, &QSerialPort::readyRead, &monitor,
                      [&] { monitor.receive(port.readAll()); });
     // A line that hangs up reads as an error, not as no data: Qt reports a resource error for

@@ -41,11 +41,12 @@ QString describeMessage(const QByteArray &message)
                                      .arg(value.size())
                                      .arg(quotedValue(value));
     }
-    const auto unsignedCode = static_cast<unsigned char>(code);
-    if (unsignedCode >= channelCount)
-        return QStringLiteral("unknown code 0x%1").arg(unsignedCode, 2, 16, QLatin1Char('0'));
+    const std::optional<Channel> channel = channelWithCode(code);
+    if (!channel)
+        return QStringLiteral("unknown code 0x%1")
+            .arg(static_cast<unsigned char>(code), 2, 16, QLatin1Char('0'));
 
-    const QString name = QString::fromLatin1(channels[unsignedCode].name);
+    const QString name = QString::fromLatin1(channel->name);
     const bool fitsOneValue = value.size() <= maxValueBytes;
     if (code == allChannelsCode) {
         if (fitsOneValue)

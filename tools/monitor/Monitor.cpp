@@ -1,6 +1,7 @@
 #include "Monitor.h"
 
 #include "Channels.h"
+#include "LineSettings.h"
 #include "MessageText.h"
 
 namespace {
@@ -73,11 +74,11 @@ void Monitor::checkLine()
     if (!differences || *differences == m_lastDifferences)
         return;
     m_lastDifferences = *differences;
+    const QString expected = QStringLiteral("%1, raw, %2").arg(lineText(), flowControlText());
     if (differences->isEmpty())
-        m_print("line: the sender now uses 19200 baud, 8N1, raw, no flow control");
+        m_print(QStringLiteral("line: the sender now uses %1").arg(expected).toUtf8());
     else
-        m_print(QStringLiteral("warning: the sender's line has %1; the device expects 19200 baud, "
-                               "8N1, raw, no flow control")
-                    .arg(differences->join(QStringLiteral(", ")))
+        m_print(QStringLiteral("warning: the sender's line has %1; the device expects %2")
+                    .arg(differences->join(QStringLiteral(", ")), expected)
                     .toUtf8());
 }

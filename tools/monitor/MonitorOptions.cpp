@@ -17,12 +17,6 @@ MonitorOptions answer(MonitorOptions::Kind kind, const QString &text)
 
 } // namespace
 
-std::chrono::milliseconds defaultGap()
-{
-    using namespace std::chrono;
-    return ceil<milliseconds>(3 * wireTime(1)) + 25ms;
-}
-
 MonitorOptions parseMonitorOptions(const QStringList &arguments)
 {
     QCommandLineParser parser;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LineSettings.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -24,7 +26,13 @@ struct MonitorOptions
 
 // A few character times at the device's speed, plus room for a USB adapter's latency timer,
 // which may hand one message over in pieces.
-std::chrono::milliseconds defaultGap();
+constexpr std::chrono::milliseconds defaultGap()
+{
+    using namespace std::chrono;
+    return ceil<milliseconds>(3 * wireTime(1)) + 25ms;
+}
+// A sender's pause between messages must read as the end of one, or two messages run together.
+static_assert(defaultGap() < messageGap, "the monitor's gap must stay below a sender's pause");
 
 // The arguments, the program's name first.
 MonitorOptions parseMonitorOptions(const QStringList &arguments);

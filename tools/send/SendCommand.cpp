@@ -1,5 +1,6 @@
 #include "SendCommand.h"
 
+#include "Channels.h"
 #include "SendRequest.h"
 
 #include <QCommandLineParser>
@@ -126,8 +127,9 @@ SendCommand parseSendCommand(const QStringList &arguments)
     parser.addOptions({options.port, options.all, options.clear, options.list, options.play,
                        options.every, options.loop, options.count, options.dryRun});
     parser.addPositionalArgument(QStringLiteral("CHANNEL=VALUE"),
-                                 QStringLiteral("A channel (U1-U4, I1-I4, T1-T4, H1-H4) and "
-                                                "its value, at most 8 bytes."));
+                                 QStringLiteral("A channel (%1) and its value, at most %2 bytes.")
+                                     .arg(QString::fromStdString(channelRangesText()))
+                                     .arg(maxValueBytes));
     if (!parser.parse(arguments))
         return usage(parser.errorText());
     // Printed by the program itself, never by Qt, which shows a message box on Windows.

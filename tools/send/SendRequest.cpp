@@ -22,9 +22,8 @@ Assignment parseAssignment(const QString &argument)
     if (!found)
         return {0,
                 {},
-                QStringLiteral("\"%1\" is no channel; the channels are U1-U4, I1-I4, T1-T4 and "
-                               "H1-H4.")
-                    .arg(shownText(name))};
+                QStringLiteral("\"%1\" is no channel; the channels are %2.")
+                    .arg(shownText(name), QString::fromStdString(channelRangesText(" and ")))};
     return {found->number, argument.mid(equals + 1), {}};
 }
 

@@ -54,8 +54,8 @@ Series::Header readHeader(const CsvRecord &record, QString *error)
         if (!channel)
             *error = at(record.row, column,
                         QStringLiteral("\"%1\" is no channel; the header names channels "
-                                       "U1-U4, I1-I4, T1-T4, H1-H4, after an optional t.")
-                            .arg(shownCell(name)));
+                                       "%2, after an optional t.")
+                            .arg(shownCell(name), QString::fromStdString(channelRangesText())));
         else if (seen[static_cast<std::size_t>(channel->number)])
             *error = at(record.row, column,
                         QStringLiteral("%1 is named twice.").arg(QString::fromStdString(name)));
