@@ -1,6 +1,7 @@
 // The journal: its rows as text, what it reads of a file it goes on in, and the writer, with a
 // clock the test moves.
 #include "Journal.h"
+#include "JournalColumns.h"
 #include "JournalFormat.h"
 #include "JournalHistory.h"
 
@@ -157,6 +158,91 @@ private Q_SLOTS:
         QVERIFY(!messageNamed("send all"));
         QVERIFY(!messageNamed("U5"));
         QVERIFY(!messageNamed(""));
+    }
+
+    void rowsNameTheirMessage_data()
+    {
+        QTest::addColumn<QString>("cell");
+        QTest::addColumn<QStringList>("values"); // "channel=value", the others empty
+        QTest::addColumn<QByteArray>("expected");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<int>("faultyChannel");
+
+        QTest::newRow("U2 from its own cell") << "U2" << QStringList{"U2=12.5"}
+                                              << QByteArray("\x01"
+                                                            "12.5")
+                                              << "" << 0;
+        QTest::newRow("a channel with an empty cell is its code alone")
+            << "H4" << QStringList{} << QByteArray("\x0f") << "" << 0;
+        QTest::newRow("Send all of two values, the rest empty")
+            << "Send all" << QStringList{"U1=12", "U2=5"}
+            << QByteArray("\x00"
+                          "125",
+                          4)
+            << "" << 0;
+        QTest::newRow("Clear all") << "Clear all" << QStringList{} << QByteArray("\x11") << "" << 0;
+        QTest::newRow("a U2 row with another value")
+            << "U2" << QStringList{"U2=1", "T3=2"} << QByteArray()
+            << "a U2 row holds U2's value only." << 11;
+        QTest::newRow("a Clear all row with a value")
+            << "Clear all" << QStringList{"I1=1"} << QByteArray()
+            << "a Clear all row holds no value." << 5;
+        QTest::newRow("a value the line cannot carry, at its cell")
+            << "Send all" << QStringList{"H1=123456789"} << QByteArray()
+            << "The value of H1 is longer than 8 bytes." << 13;
+        QTest::newRow("no such message, at the message cell")
+            << "send all" << QStringList{} << QByteArray()
+            << "\"send all\" is no message; a message cell names a channel (U1-U4, I1-I4, "
+               "T1-T4, H1-H4), Send all or Clear all."
+            << 0;
+    }
+    void rowsNameTheirMessage()
+    {
+        QFETCH(QString, cell);
+        QFETCH(QStringList, values);
+        QFETCH(QByteArray, expected);
+        QStringList cells(16, QString());
+        for (const QString &value : values) {
+            const std::optional<Channel> named =
+                channelNamed(value.section('=', 0, 0).toStdString());
+            QVERIFY(named);
+            cells[named->number - 1] = value.section('=', 1);
+        }
+        const RowMessage row = rowMessage(cell, cells);
+        QTEST(row.error, "error");
+        QTEST(row.channel, "faultyChannel");
+        QCOMPARE(row.message.built.bytes, expected);
+        if (row.ok())
+            QCOMPARE(messageName(row.message), cell);
+    }
+
+    void onlyRowsThatWereSentPlay_data()
+    {
+        QTest::addColumn<QString>("outcome");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("sent") << "sent"
+                              << "";
+        QTest::newRow("no outcome, as in a series written by hand") << ""
+                                                                    << "";
+        QTest::newRow("an error") << "No port is open."
+                                  << "it was not sent: No port is open.";
+        QTest::newRow("Sent is not sent") << "Sent"
+                                          << "it was not sent: Sent";
+    }
+    void onlyRowsThatWereSentPlay()
+    {
+        QFETCH(QString, outcome);
+        QTEST(notSentBecause(outcome), "reason");
+    }
+
+    void journalColumnsAreKnownByTheirNames()
+    {
+        QCOMPARE(journalColumnNamed("time"), JournalColumn::Time);
+        QCOMPARE(journalColumnNamed("message"), JournalColumn::Message);
+        QCOMPARE(journalColumnNamed("bytes"), JournalColumn::Bytes);
+        QCOMPARE(journalColumnNamed("outcome"), JournalColumn::Outcome);
+        QVERIFY(!journalColumnNamed("Message"));
+        QVERIFY(!journalColumnNamed("t"));
     }
 
     void history_data()
