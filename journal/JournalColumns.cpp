@@ -39,6 +39,23 @@ std::optional<JournalColumn> journalColumnNamed(std::string_view name)
     return std::nullopt;
 }
 
+bool JournalHeader::take(std::string_view name, int index, QString *error)
+{
+    const std::optional<JournalColumn> column = journalColumnNamed(name);
+    if (!column)
+        return false;
+    const unsigned bit = 1U << static_cast<unsigned>(*column);
+    if (named & bit)
+        *error = QStringLiteral("%1 is named twice.")
+                     .arg(QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())));
+    named |= bit;
+    if (*column == JournalColumn::Message)
+        message = index;
+    else if (*column == JournalColumn::Outcome)
+        outcome = index;
+    return true;
+}
+
 QString notSentBecause(const QString &outcome)
 {
     if (outcome.isEmpty() || outcome == QLatin1String(sentOutcome))

@@ -29,6 +29,19 @@ enum class JournalColumn
 // The journal's column of that header name; none for any other.
 std::optional<JournalColumn> journalColumnNamed(std::string_view name);
 
+// Where a series' header has the journal's columns.
+struct JournalHeader
+{
+    int message = -1;   // the message cell's index in a row, from 0; -1 without one
+    int outcome = -1;   // the outcome cell's, likewise
+    unsigned named = 0; // a bit for each JournalColumn seen
+
+    // Takes the header cell `name` at `index` when it is one of the journal's columns: true,
+    // with `error` set when it was named before. False for any other name.
+    bool take(std::string_view name, int index, QString *error);
+    bool namesMessages() const { return message >= 0; }
+};
+
 // Why a row with this outcome is skipped, "it was not sent: …"; empty when it plays.
 QString notSentBecause(const QString &outcome);
 

@@ -84,6 +84,8 @@ int runPlay(const PlayRequest &request, const PortOpener &openPort)
     if (!series.ok())
         return fail(UsageError,
                     QStringLiteral("%1: %2").arg(shownName(request.file), series.error));
+    for (const QString &note : series.notes)
+        std::fprintf(stderr, "rs232-send: %s\n", qPrintable(note));
     if (request.play.loop && series.timed && series.roundLength <= Microseconds(0))
         return fail(UsageError, QStringLiteral("%1: with --loop, a round needs a length: the last "
                                                "row's t must be more than 0.")

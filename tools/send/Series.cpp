@@ -1,6 +1,7 @@
 #include "Series.h"
 
 #include "CsvReader.h"
+#include "JournalColumns.h"
 #include "Messages.h"
 
 #include <QRegularExpression>
@@ -33,7 +34,8 @@ std::optional<Microseconds> parseSeconds(const std::string &text)
 struct Header
 {
     bool timeColumn = false;
-    std::vector<int> channels; // channel number of each value column
+    std::vector<int> channels; // channel number of each column after t; 0 for a journal's own
+    JournalHeader journal;
     QString error;
 };
 
@@ -49,6 +51,15 @@ Header readHeader(const CsvRecord &record)
                 header.error =
                     at(record.row, column, QStringLiteral("t must be the first column."));
             header.timeColumn = true;
+            continue;
+        }
+        QString twice;
+        if (header.journal.take(name, static_cast<int>(i), &twice)) {
+            if (!twice.isEmpty()) {
+                header.error = at(record.row, column, twice);
+                return header;
+            }
+            header.channels.push_back(0);
             continue;
         }
         const std::optional<Channel> channel = channelNamed(name);
@@ -67,35 +78,61 @@ Header readHeader(const CsvRecord &record)
             return header;
         header.channels.push_back(channel->number);
     }
-    if (header.channels.empty())
+    if (std::find(seen.begin(), seen.end(), true) == seen.end() && !header.journal.namesMessages())
         header.error = at(record.row, 1, QStringLiteral("the header names no channel."));
     return header;
+}
+
+// Why a journal's row is not played, because it was not sent then; empty when it plays.
+QString notSent(const CsvRecord &record, const Header &header)
+{
+    if (header.journal.outcome < 0)
+        return {};
+    return notSentBecause(
+        QString::fromStdString(record.fields[static_cast<std::size_t>(header.journal.outcome)]));
 }
 
 // One row's messages, or the reason it cannot be sent, at its row and column.
 QString buildStep(const CsvRecord &record, const Header &header, bool allChannels, SeriesStep &step)
 {
     const std::size_t first = header.timeColumn ? 1 : 0;
+    const QString named = header.journal.namesMessages()
+                              ? QString::fromStdString(
+                                    record.fields[static_cast<std::size_t>(header.journal.message)])
+                              : QString();
     QStringList values(channelCount, QString());
+    std::vector<int> columnOf(channelCount + 1, 0);
     bool any = false;
     for (std::size_t i = first; i < record.fields.size(); ++i) {
         const int column = static_cast<int>(i) + 1;
         const std::string &cell = record.fields[i];
-        if (cell.empty())
+        const int number = header.channels[i - first];
+        if (cell.empty() || number == 0)
             continue;
         const QString value = QString::fromUtf8(cell);
         if (value.toUtf8() != QByteArray::fromStdString(cell))
             return at(record.row, column, QStringLiteral("the cell is not UTF-8 text."));
-        const int number = header.channels[i - first];
+        values[number - 1] = value;
+        columnOf[static_cast<std::size_t>(number)] = column;
+        if (!named.isEmpty())
+            continue;
         // Each value is checked alone, so that the fault is placed in its cell.
         const BuiltMessage message = channelMessage(number, value);
         if (!message.ok())
             return at(record.row, column, message.error);
-        if (allChannels)
-            values[number - 1] = value;
-        else
+        if (!allChannels)
             step.messages << message.bytes;
         any = true;
+    }
+    if (!named.isEmpty()) {
+        const RowMessage row = rowMessage(named, values);
+        if (!row.ok())
+            return at(record.row,
+                      row.channel ? columnOf[static_cast<std::size_t>(row.channel)]
+                                  : header.journal.message + 1,
+                      row.error);
+        step.messages << row.message.built.bytes;
+        return {};
     }
     if (allChannels && any)
         step.messages << allChannelsMessage(values).bytes;
@@ -122,7 +159,8 @@ Series buildSeries(std::string_view csvText, const SeriesOptions &options)
         series.error = header.error;
         return series;
     }
-    if (header.timeColumn && options.every) {
+    // A journal's t is the record of when it was sent; --every plays it at another pace.
+    if (header.timeColumn && options.every && !header.journal.namesMessages()) {
         series.error = QStringLiteral("the series has a t column, so --every has no say; give one "
                                       "of them.");
         return series;
@@ -154,7 +192,12 @@ Series buildSeries(std::string_view csvText, const SeriesOptions &options)
                 return series;
             }
             step.due = previous = *due;
-        } else if (options.every) {
+        }
+        if (const QString reason = notSent(record, header); !reason.isEmpty()) {
+            series.notes << QStringLiteral("row %1 skipped: %2").arg(record.row).arg(reason);
+            continue;
+        }
+        if (options.every) {
             step.due = *options.every * static_cast<long long>(series.steps.size());
         }
         const QString error = buildStep(record, header, options.allChannels, step);
@@ -168,10 +211,10 @@ Series buildSeries(std::string_view csvText, const SeriesOptions &options)
         series.error = QStringLiteral("the series has a header but no step.");
         return series;
     }
-    if (header.timeColumn)
-        series.roundLength = series.steps.back().due;
-    else if (options.every)
+    if (options.every)
         series.roundLength = *options.every * static_cast<long long>(series.steps.size());
+    else if (header.timeColumn)
+        series.roundLength = series.steps.back().due;
     return series;
 }
 

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <chrono>
 #include <optional>
@@ -12,7 +13,9 @@
 // A recorded series of channel values, as rs232-send --play reads it from CSV: a header row of
 // channel names (U1 … H4, any of them, in any order), optionally after a first column `t`
 // with each row's time in seconds from the start; then one row per step. A cell is a value as
-// the window takes it; an empty cell leaves its channel out of the step.
+// the window takes it; an empty cell leaves its channel out of the step. A journal is a series
+// with columns of its own (JournalColumns.h): a row is then the one message it names, and a
+// row that was not sent is skipped.
 
 using Microseconds = std::chrono::microseconds;
 
@@ -30,7 +33,8 @@ struct Series
     // times the interval with --every, and 0 (back to back) with neither.
     Microseconds roundLength{0};
     bool timed = false;
-    QString error; // "row 3, column 2: …"; empty when the series is sound
+    QStringList notes; // rows of a journal that are skipped, "row 5 skipped: it was not sent: …"
+    QString error;     // "row 3, column 2: …"; empty when the series is sound
 
     bool ok() const { return error.isEmpty(); }
 };
