@@ -31,8 +31,8 @@ QStringList shown(const Series &series)
     QStringList steps;
     for (const SeriesStep &step : series.steps) {
         QStringList messages;
-        for (const QByteArray &message : step.messages)
-            messages << QString::fromLatin1(message.toHex(' '));
+        for (const SentMessage &message : step.messages)
+            messages << QString::fromLatin1(message.built.bytes.toHex(' '));
         steps << QString("%1: %2").arg(step.due.count() / 1000).arg(messages.join(" | "));
     }
     return steps;
@@ -143,7 +143,10 @@ private Q_SLOTS:
         QCOMPARE(series.steps.size(), std::size_t(4));
         for (qsizetype i = 0; i < messages.size(); ++i) {
             QVERIFY2(messages[i].built.ok(), qPrintable(messages[i].built.error));
-            QCOMPARE(series.steps[std::size_t(i)].messages, QList{messages[i].built.bytes});
+            const QList<SentMessage> &played = series.steps[std::size_t(i)].messages;
+            QCOMPARE(played.size(), 1);
+            QCOMPARE(played.front().built.bytes, messages[i].built.bytes);
+            QCOMPARE(played.front().values, messages[i].values);
         }
     }
 };

@@ -111,8 +111,8 @@ QString dryRun(const Series &series, const PlayOptions &options)
         const SeriesStep &step = series.steps[static_cast<std::size_t>(
             index % static_cast<long long>(series.steps.size()))];
         QStringList messages;
-        for (const QByteArray &message : step.messages)
-            messages << QString::fromLatin1(message.toHex(' '));
+        for (const SentMessage &message : step.messages)
+            messages << QString::fromLatin1(message.built.bytes.toHex(' '));
         const QString due =
             series.timed ? QStringLiteral("+%1 s").arg(
                                static_cast<double>(dueOf(series, index).count()) / 1e6, 0, 'f', 3)

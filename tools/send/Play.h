@@ -18,7 +18,7 @@ struct PlayOptions
 struct PlayHooks
 {
     // Puts one message on the line, whole, and returns once it is sent; false when it failed.
-    std::function<bool(const QByteArray &)> write;
+    std::function<bool(const SentMessage &)> write;
     // True once the operator asked to stop; looked at between messages and while waiting.
     std::function<bool()> stopRequested;
     // A step that could not start on time, because the one before was still on the wire.

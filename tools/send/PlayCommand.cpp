@@ -1,6 +1,7 @@
 #include "PlayCommand.h"
 
 #include "LineSettings.h"
+#include "RecordedWrite.h"
 #include "SendExit.h"
 #include "StopRequest.h"
 #include "TBlockSerial.h"
@@ -103,13 +104,16 @@ int runPlay(const PlayRequest &request, const PortOpener &openPort)
                      static_cast<long long>(messageGap.count()));
 
     catchStopSignals();
+    const std::unique_ptr<Journal> journal = openJournal(request.journal, &error);
+    if (!error.isEmpty())
+        return fail(LineFailed, error);
     const std::unique_ptr<TBlockSerial> link = openPort(&error);
     if (!link)
         return fail(LineFailed, error);
     const bool terminal = standardErrorIsTerminal();
     PlayHooks hooks;
-    hooks.write = [&link](const QByteArray &message) {
-        return link->writeBytes(message);
+    hooks.write = [&link, &journal](const SentMessage &message) {
+        return writeRecorded(*link, journal.get(), message);
     };
     hooks.stopRequested = [] {
         return stopSignal() != 0;

@@ -11,7 +11,8 @@ class TBlockSerial;
 
 struct PlayRequest
 {
-    QString file; // "-" for standard input
+    QString file;    // "-" for standard input
+    QString journal; // --journal FILE; empty for none
     SeriesOptions series;
     PlayOptions play;
     bool dryRun = false;

@@ -117,11 +117,11 @@ QString buildStep(const CsvRecord &record, const Header &header, bool allChannel
         if (!named.isEmpty())
             continue;
         // Each value is checked alone, so that the fault is placed in its cell.
-        const BuiltMessage message = channelMessage(number, value);
-        if (!message.ok())
-            return at(record.row, column, message.error);
+        const SentMessage message = channelSend(number, value);
+        if (!message.built.ok())
+            return at(record.row, column, message.built.error);
         if (!allChannels)
-            step.messages << message.bytes;
+            step.messages << message;
         any = true;
     }
     if (!named.isEmpty()) {
@@ -131,11 +131,11 @@ QString buildStep(const CsvRecord &record, const Header &header, bool allChannel
                       row.channel ? columnOf[static_cast<std::size_t>(row.channel)]
                                   : header.journal.message + 1,
                       row.error);
-        step.messages << row.message.built.bytes;
+        step.messages << row.message;
         return {};
     }
     if (allChannels && any)
-        step.messages << allChannelsMessage(values).bytes;
+        step.messages << allChannelsSend(values);
     return {};
 }
 

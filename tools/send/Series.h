@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QByteArray>
+#include "SentMessage.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -21,9 +22,9 @@ using Microseconds = std::chrono::microseconds;
 
 struct SeriesStep
 {
-    int row;                    // where it is in the file, for messages
-    Microseconds due;           // from the start of the round
-    QList<QByteArray> messages; // each one write; none for a row of empty cells
+    int row;                     // where it is in the file, for messages
+    Microseconds due;            // from the start of the round
+    QList<SentMessage> messages; // each one write; none for a row of empty cells
 };
 
 struct Series

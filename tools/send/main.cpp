@@ -3,6 +3,7 @@
 #include "PlayCommand.h"
 #include "PlayOptions.h"
 #include "PortChoice.h"
+#include "RecordedWrite.h"
 #include "SendExit.h"
 #include "SendRequest.h"
 #include "SerialPortList.h"
@@ -83,7 +84,12 @@ int main(int argc, char *argv[])
                                          QStringLiteral("Send the clear-all byte."));
     const QCommandLineOption listOption(QStringLiteral("list"),
                                         QStringLiteral("Print the serial ports, one a line."));
-    parser.addOptions({portOption, allOption, clearOption, listOption});
+    const QCommandLineOption journalOption(
+        QStringLiteral("journal"),
+        QStringLiteral("Add a row to FILE (- for standard output) for every message sent: its "
+                       "time, values, bytes and outcome. --play FILE sends them again."),
+        QStringLiteral("FILE"));
+    parser.addOptions({portOption, allOption, clearOption, listOption, journalOption});
     const PlayCommandLine playOptions = addPlayOptions(parser);
     parser.addPositionalArgument(QStringLiteral("CHANNEL=VALUE"),
                                  QStringLiteral("A channel (U1-U4, I1-I4, T1-T4, H1-H4) and "
@@ -97,7 +103,8 @@ int main(int argc, char *argv[])
 
     if (parser.isSet(listOption)) {
         if (parser.isSet(allOption) || parser.isSet(clearOption) ||
-            parser.isSet(playOptions.play) || !parser.positionalArguments().isEmpty())
+            parser.isSet(playOptions.play) || parser.isSet(journalOption) ||
+            !parser.positionalArguments().isEmpty())
             return fail(UsageError, QStringLiteral("--list sends nothing; give it alone."));
         QString error;
         const PortChoice ports = systemPortChoice(&error);
@@ -116,7 +123,10 @@ int main(int argc, char *argv[])
     if (play) {
         if (parser.isSet(clearOption))
             return fail(UsageError, QStringLiteral("--play and --clear exclude each other."));
-        return runPlay(*play, [&](QString *error) { return openLink(parser, portOption, error); });
+        PlayRequest request = *play;
+        request.journal = parser.value(journalOption);
+        return runPlay(request,
+                       [&](QString *error) { return openLink(parser, portOption, error); });
     }
 
     if (parser.isSet(allOption) && parser.isSet(clearOption))
@@ -129,11 +139,14 @@ int main(int argc, char *argv[])
         return fail(UsageError, request.usageError);
 
     QString error;
+    const std::unique_ptr<Journal> journal = openJournal(parser.value(journalOption), &error);
+    if (!error.isEmpty())
+        return fail(LineFailed, error);
     const std::unique_ptr<TBlockSerial> link = openLink(parser, portOption, &error);
     if (!link)
         return fail(LineFailed, error);
-    for (const QByteArray &message : request.messages) {
-        if (!link->writeBytes(message))
+    for (const SentMessage &message : request.messages) {
+        if (!writeRecorded(*link, journal.get(), message))
             return fail(LineFailed, link->lastError());
         // Silence after every message, also the last, so that the device does not read it
         // together with the next one, whether from this run or the next.
