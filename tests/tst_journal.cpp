@@ -2,6 +2,7 @@
 // clock the test moves.
 #include "Journal.h"
 #include "JournalColumns.h"
+#include "JournalFiles.h"
 #include "JournalFormat.h"
 #include "JournalHistory.h"
 
@@ -52,29 +53,6 @@ struct TestClock
                 }};
     }
 };
-
-QByteArray contents(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(cannot read)");
-}
-
-void writeFile(const QString &path, const QByteArray &text)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(text), text.size());
-}
-
-// The t cells of a journal's rows.
-QStringList times(const QByteArray &journal)
-{
-    QStringList out;
-    for (const QByteArray &line : journal.split('\n').mid(1))
-        if (!line.isEmpty())
-            out << QString::fromUtf8(line.left(line.indexOf(',')));
-    return out;
-}
 
 } // namespace
 
@@ -301,17 +279,17 @@ private Q_SLOTS:
         QString error;
         const auto journal = Journal::open(path, &error, clock.clock());
         QVERIFY2(journal, qPrintable(error));
-        QCOMPARE(contents(path), ::header);
+        QCOMPARE(fileContents(path), ::header);
 
         clock.advance(30s); // waiting before the first send does not count
         QVERIFY(journal->record(channelSend(2, "12.5"), {}));
-        QCOMPARE(contents(path), ::header +
-                                     "0.000,2026-12-24T08:45:30.000+01:00,U2,,12.5,,,,,,,,,,,,,,,"
-                                     "01 31 32 2e 35,sent\n");
+        QCOMPARE(fileContents(path),
+                 ::header + "0.000,2026-12-24T08:45:30.000+01:00,U2,,12.5,,,,,,,,,,,,,,,"
+                            "01 31 32 2e 35,sent\n");
         clock.advance(1234ms);
         QVERIFY(journal->record(clearAllSend(), "No port is open."));
-        QCOMPARE(times(contents(path)), (QStringList{"0.000", "1.234"}));
-        QVERIFY(contents(path).endsWith(",11,No port is open.\n"));
+        QCOMPARE(journalRows(fileContents(path), 0, 1), (QStringList{"0.000", "1.234"}));
+        QVERIFY(fileContents(path).endsWith(",11,No port is open.\n"));
     }
 
     void anExistingJournalGoesOnFromItsFirstRow_data()
@@ -344,9 +322,9 @@ private Q_SLOTS:
         QVERIFY(second->record(channelSend(1, "3"), {}));
         clock.advance(2500ms);
         QVERIFY(second->record(channelSend(1, "4"), {}));
-        const QByteArray text = contents(path);
+        const QByteArray text = fileContents(path);
         QCOMPARE(text.count("t,time,message"), 1);
-        QTEST(times(text), "expected");
+        QTEST(journalRows(text, 0, 1), "expected");
     }
 
     void aRowCutShortIsNotJoined()
@@ -360,7 +338,7 @@ private Q_SLOTS:
         QVERIFY2(journal, qPrintable(error));
         QVERIFY(journal->record(clearAllSend(), {}));
         QCOMPARE(
-            contents(path).split('\n').value(2),
+            fileContents(path).split('\n').value(2),
             QByteArray("0.000,2026-12-24T08:45:00.000+01:00,Clear all,,,,,,,,,,,,,,,,,11,sent"));
     }
 
@@ -394,7 +372,7 @@ private Q_SLOTS:
         QVERIFY(!Journal::open(path, &error));
         QCOMPARE(error, reason.arg(path));
         if (!contents.isEmpty())
-            QCOMPARE(::contents(path), contents);
+            QCOMPARE(fileContents(path), contents);
     }
 
     void aJournalThatCannotBeWrittenIsRefusedAtStart()
@@ -424,7 +402,7 @@ private Q_SLOTS:
         QVERIFY(!recorded);
         QCOMPARE(journal->lastError(),
                  QString("Cannot write the journal %1: File too large.").arg(path));
-        QCOMPARE(contents(path), ::header);
+        QCOMPARE(fileContents(path), ::header);
     }
 };
 

@@ -1,5 +1,6 @@
 // rs232-send --journal, run as a script runs it, against ptys as the device: what it journals
 // plays back to the same bytes.
+#include "JournalFiles.h"
 #include "PtyDevice.h"
 
 #include <QProcess>
@@ -26,29 +27,6 @@ Run runSend(const QStringList &arguments)
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
             QString::fromUtf8(process.readAllStandardOutput()),
             QString::fromUtf8(process.readAllStandardError())};
-}
-
-QByteArray contents(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString &path, const QByteArray &text)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(text), text.size());
-}
-
-// The rows of a journal after its header, each from its message cell on.
-QStringList rowsAfterTimes(const QByteArray &journal)
-{
-    QStringList rows;
-    for (const QByteArray &line : journal.split('\n').mid(1))
-        if (!line.isEmpty())
-            rows << QString::fromUtf8(line).section(',', 2);
-    return rows;
 }
 
 } // namespace
@@ -93,9 +71,9 @@ private Q_SLOTS:
                            u1 + "12" + u1 + "5,525\xB0" + u1 +
                            "12\"q\""
                            "\x11");
-        const QByteArray text = contents(journal);
+        const QByteArray text = fileContents(journal);
         QCOMPARE(text.count("t,time,message,"), 1);
-        QCOMPARE(rowsAfterTimes(text).size(), 10);
+        QCOMPARE(rowsWithoutTimes(text).size(), 10);
 
         // At the journal's times: the runs follow one another, so t never goes back.
         PtyDevice replay;
@@ -119,16 +97,16 @@ private Q_SLOTS:
                                                     "1",
                                                     2));
         QCOMPARE(send.state(), QProcess::Running);
-        QTRY_COMPARE(rowsAfterTimes(contents(journal)),
+        QTRY_COMPARE(rowsWithoutTimes(fileContents(journal)),
                      QStringList{"U1,1,,,,,,,,,,,,,,,,00 31,sent"});
         QCOMPARE(device.read(2, 5000ms), QByteArray("\x00"
                                                     "2",
                                                     2));
         QCOMPARE(send.state(), QProcess::Running);
-        QTRY_COMPARE(rowsAfterTimes(contents(journal)).size(), 2);
+        QTRY_COMPARE(rowsWithoutTimes(fileContents(journal)).size(), 2);
         QVERIFY(send.waitForFinished(10'000));
         QCOMPARE(send.exitCode(), 0);
-        QCOMPARE(rowsAfterTimes(contents(journal)).size(), 3);
+        QCOMPARE(rowsWithoutTimes(fileContents(journal)).size(), 3);
     }
 
     void aFailedWriteIsJournaledAsTheErrorAndSkippedInPlay()
@@ -144,7 +122,7 @@ private Q_SLOTS:
         QCOMPARE(failed.exitCode, 1);
         QVERIFY2(failed.err.startsWith("rs232-send: "), qPrintable(failed.err));
         const QString shown = failed.err.mid(12).trimmed();
-        const QStringList rows = rowsAfterTimes(contents(journal));
+        const QStringList rows = rowsWithoutTimes(fileContents(journal));
         QCOMPARE(rows.size(), 2);
         const QString cell = shown.contains(',') || shown.contains('"')
                                  ? '"' + QString(shown).replace("\"", "\"\"") + '"'

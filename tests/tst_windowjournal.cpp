@@ -2,6 +2,7 @@
 // then the journal played by rs232-send into another pty.
 #include "Bytes.h"
 #include "ErrorBoxCatcher.h"
+#include "JournalFiles.h"
 #include "PtyDevice.h"
 #include "Unit1.h"
 #include "WindowJournal.h"
@@ -15,22 +16,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-QByteArray contents(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// The rows of a journal after its header, each as its cells from the message on.
-QStringList rowsAfterTimes(const QByteArray &journal)
-{
-    QStringList rows;
-    for (const QByteArray &line : journal.split('\n').mid(1))
-        if (!line.isEmpty())
-            rows << QString::fromUtf8(line).section(',', 2);
-    return rows;
-}
 
 // Types any text, one key press per character; QTest::keyClicks takes ASCII only.
 void typeText(QWidget *widget, const QString &text)
@@ -73,7 +58,7 @@ private Q_SLOTS:
         click("Button2");
         const QByteArray u2 = bytes({0x01, '1', '2', '.', '5'});
         QCOMPARE(device.expectExactly(u2), QString());
-        QCOMPARE(rowsAfterTimes(contents(path)),
+        QCOMPARE(rowsWithoutTimes(fileContents(path)),
                  QStringList{"U2,,12.5,,,,,,,,,,,,,,,01 31 32 2e 35,sent"});
 
         // Quotes, a comma, spaces and letters of the code page beyond ASCII, as typed.
@@ -88,18 +73,19 @@ private Q_SLOTS:
         for (const QString &value : values)
             sendAll += value.toLatin1();
         QCOMPARE(device.expectExactly(sendAll), QString());
-        QCOMPARE(rowsAfterTimes(contents(path)).size(), 2);
-        QVERIFY2(contents(path).contains(",Send all,12.5,\"say \"\"x\"\"\",\"1,5\", -3.5,25°,µA,"),
-                 contents(path).constData());
+        QCOMPARE(rowsWithoutTimes(fileContents(path)).size(), 2);
+        QVERIFY2(
+            fileContents(path).contains(",Send all,12.5,\"say \"\"x\"\"\",\"1,5\", -3.5,25°,µA,"),
+            fileContents(path).constData());
 
         click("Button18");
         QCOMPARE(device.expectExactly(bytes({0x11})), QString());
-        QCOMPARE(rowsAfterTimes(contents(path)).size(), 3);
+        QCOMPARE(rowsWithoutTimes(fileContents(path)).size(), 3);
 
         click("CloseRS");
         click("Button1");
         QCOMPARE(errors.texts(), QStringList{"No port is open."});
-        QCOMPARE(rowsAfterTimes(contents(path)).value(3),
+        QCOMPARE(rowsWithoutTimes(fileContents(path)).value(3),
                  QString("U1,12.5,,,,,,,,,,,,,,,,00 31 32 2e 35,No port is open."));
 
         PtyDevice replay;
