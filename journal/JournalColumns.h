@@ -26,6 +26,9 @@ enum class JournalColumn
     Outcome,
 };
 
+// How many columns a journal has besides t and the channels.
+inline constexpr int journalColumnCount = 4;
+
 // The journal's column of that header name; none for any other.
 std::optional<JournalColumn> journalColumnNamed(std::string_view name);
 

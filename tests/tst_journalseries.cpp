@@ -25,11 +25,21 @@ QByteArray row(const QByteArray &t, const QByteArray &message, const QByteArrayL
     return t + ",," + message + ',' + cells.join(',') + ",," + outcome + '\n';
 }
 
+std::vector<SeriesStep> stepsOf(const Series &series)
+{
+    std::vector<SeriesStep> steps;
+    Series::Cursor cursor = series.steps();
+    SeriesStep step;
+    while (cursor.next(step))
+        steps.push_back(step);
+    return steps;
+}
+
 // Each step as "due ms: hex | hex".
 QStringList shown(const Series &series)
 {
     QStringList steps;
-    for (const SeriesStep &step : series.steps) {
+    for (const SeriesStep &step : stepsOf(series)) {
         QStringList messages;
         for (const SentMessage &message : step.messages)
             messages << QString::fromLatin1(message.built.bytes.toHex(' '));
@@ -79,11 +89,27 @@ private Q_SLOTS:
         QFETCH(QString, every);
         SeriesOptions options;
         if (!every.isEmpty())
-            options.every = parseDuration(every);
-        const Series series = buildSeries(csv.toStdString(), options);
+            options.every = parseDuration(every).value;
+        const Series series = Series::check(csv, options);
         QVERIFY2(series.ok(), qPrintable(series.error));
         QTEST(shown(series), "steps");
-        QTEST(series.notes, "notes");
+        QTEST(series.skipped.notes, "notes");
+    }
+
+    void manySkippedRowsAreCountedNotEachNoted()
+    {
+        QByteArray csv = header;
+        for (int i = 0; i < 25; ++i)
+            csv += row("0", "U1", {}, "No port is open.");
+        csv += row("0", "Clear all", {});
+        const Series series = Series::check(csv, {});
+        QVERIFY2(series.ok(), qPrintable(series.error));
+        QCOMPARE(series.skipped.count, 25);
+        QCOMPARE(series.skipped.notes.size(), SkippedRows::noted);
+        QCOMPARE(series.skipped.notes.last(),
+                 QString("row %1 skipped: it was not sent: No port is open.")
+                     .arg(SkippedRows::noted + 1));
+        QCOMPARE(series.stepCount, 1);
     }
 
     void faults_data()
@@ -113,14 +139,14 @@ private Q_SLOTS:
     void faults()
     {
         QFETCH(QByteArray, csv);
-        QTEST(buildSeries(csv.toStdString(), {}).error, "error");
+        QTEST(Series::check(csv, {}).error, "error");
     }
 
     void aSeriesWithTStillRefusesEvery()
     {
         SeriesOptions options;
         options.every = 1s;
-        QCOMPARE(buildSeries("t,U1\n0,1\n", options).error,
+        QCOMPARE(Series::check("t,U1\n0,1\n", options).error,
                  QString("the series has a t column, so --every has no say; give one of them."));
     }
 
@@ -138,12 +164,13 @@ private Q_SLOTS:
                                     QDateTime::currentDateTime(),
                                     messages[i],
                                     {}});
-        const Series series = buildSeries(journal.toStdString(), {});
+        const Series series = Series::check(journal, {});
         QVERIFY2(series.ok(), qPrintable(series.error));
-        QCOMPARE(series.steps.size(), std::size_t(4));
+        const std::vector<SeriesStep> steps = stepsOf(series);
+        QCOMPARE(steps.size(), std::size_t(4));
         for (qsizetype i = 0; i < messages.size(); ++i) {
             QVERIFY2(messages[i].built.ok(), qPrintable(messages[i].built.error));
-            const QList<SentMessage> &played = series.steps[std::size_t(i)].messages;
+            const QList<SentMessage> &played = steps[std::size_t(i)].messages;
             QCOMPARE(played.size(), 1);
             QCOMPARE(played.front().built.bytes, messages[i].built.bytes);
             QCOMPARE(played.front().values, messages[i].values);

@@ -3,8 +3,12 @@
 
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <csignal>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 
@@ -344,6 +348,93 @@ private Q_SLOTS:
                  qPrintable(err));
     }
 
+    void unreadableStandardInputIsReported_data()
+    {
+        QTest::addColumn<bool>("closed");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("closed") << true << "cannot read standard input: it is closed.";
+        QTest::newRow("a directory") << false << "cannot read standard input: Is a directory.";
+    }
+    void unreadableStandardInputIsReported()
+    {
+        QFETCH(bool, closed);
+        QFETCH(QString, reason);
+        const QTemporaryDir folder;
+        QProcess send;
+        if (closed)
+            send.setChildProcessModifier([] { ::close(STDIN_FILENO); });
+        else
+            send.setStandardInputFile(folder.path());
+        send.start(RS232_SEND, {"--play", "-", "--dry-run"});
+        QVERIFY(send.waitForFinished(10'000));
+        QCOMPARE(send.exitCode(), 2);
+        QCOMPARE(QString::fromUtf8(send.readAllStandardError()), "rs232-send: " + reason + "\n");
+    }
+
+    void dryRunStopsQuietlyWhenItsReaderGoes()
+    {
+        const SeriesFile series("U1\n1\n2\n");
+        // A pipe of the test's own, whose reader goes as head's does after its lines.
+        int output[2];
+        QCOMPARE(::pipe(output), 0);
+        QProcess send;
+        send.setChildProcessModifier([&output] {
+            ::dup2(output[1], STDOUT_FILENO);
+            ::close(output[0]);
+            ::close(output[1]);
+        });
+        send.start(RS232_SEND, {"--play", series.path(), "--every", "1ms", "--loop", "--count",
+                                "20000000", "--dry-run"});
+        ::close(output[1]);
+        char line[31] = {};
+        const bool read = ::read(output[0], line, 30) == 30;
+        ::close(output[0]);
+        QVERIFY(read);
+        QCOMPARE(QByteArray(line), QByteArray("+0.000 s  step 1  row 2  00 31"));
+        QVERIFY(send.waitForFinished(10'000));
+        QCOMPARE(send.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(send.exitCode(), 0);
+        QCOMPARE(send.readAllStandardError(), QByteArray());
+    }
+
+    void aStoppedProgramsLateStepsKeepTheirPause()
+    {
+        const SeriesFile series("U1\n1\n2\n3\n4\n5\n");
+        PtyDevice device;
+        QProcess send;
+        send.start(RS232_SEND,
+                   {"--port", device.slavePath(), "--play", series.path(), "--every", "100ms"});
+        QCOMPARE(device.read(2, 5000ms), QByteArray("\x00"
+                                                    "1",
+                                                    2));
+        ::kill(static_cast<pid_t>(send.processId()), SIGSTOP);
+        QTest::qWait(500);
+        ::kill(static_cast<pid_t>(send.processId()), SIGCONT);
+        // The steps held up go out one by one, each after the pause, not as one run of bytes.
+        QElapsedTimer clock;
+        QByteArray received;
+        QList<qint64> arrivals;
+        for (int step = 1; step < 5; ++step) {
+            received += device.read(2, 5000ms);
+            arrivals << clock.elapsed();
+        }
+        QVERIFY(send.waitForFinished(10'000));
+        QCOMPARE(send.exitCode(), 0);
+        QCOMPARE(received, QByteArray("\x00"
+                                      "2\x00"
+                                      "3\x00"
+                                      "4\x00"
+                                      "5",
+                                      8));
+        for (int step = 1; step < 4; ++step)
+            QVERIFY2(arrivals[step] - arrivals[step - 1] >= 45,
+                     qPrintable(QString("%1 ms between").arg(arrivals[step] - arrivals[step - 1])));
+        const QString err = QString::fromUtf8(send.readAllStandardError());
+        QVERIFY2(err.contains("the program ran late (it was stopped, or the system was busy)"),
+                 qPrintable(err));
+        QVERIFY2(err.contains("the step before was still on the line"), qPrintable(err));
+    }
+
     void helpAndVersion()
     {
         const Run help = runSend({"--help"});
@@ -351,7 +442,9 @@ private Q_SLOTS:
         QVERIFY(help.out.contains("--port") && help.out.contains("--clear"));
         const Run version = runSend({"--version"});
         QCOMPARE(version.exitCode, 0);
-        QVERIFY(version.out.startsWith("rs232-send "));
+        QVERIFY2(
+            QRegularExpression("^rs232-send \\d+\\.\\d+\\.\\d+\n$").match(version.out).hasMatch(),
+            qPrintable(version.out));
     }
 };
 

@@ -1,14 +1,16 @@
 #pragma once
 
+#include "CsvReader.h"
+#include "JournalColumns.h"
 #include "SentMessage.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <chrono>
 #include <optional>
-#include <string_view>
 #include <vector>
 
 // A recorded series of channel values, as rs232-send --play reads it from CSV: a header row of
@@ -17,37 +19,115 @@
 // the window takes it; an empty cell leaves its channel out of the step. A journal is a series
 // with columns of its own (JournalColumns.h): a row is then the one message it names, and a
 // row that was not sent is skipped.
+//
+// The series is checked whole before anything is sent, but its steps are built again from the
+// text as they are played, one at a time, so that a large file costs little more than itself.
 
 using Microseconds = std::chrono::microseconds;
 
+// The latest time a row may have, and so the longest round: 365 days.
+inline constexpr Microseconds longestSeriesTime = std::chrono::hours(24 * 365);
+// The longest interval --every takes, and the shortest.
+inline constexpr Microseconds longestInterval = std::chrono::hours(24);
+inline constexpr Microseconds shortestInterval = std::chrono::milliseconds(1);
+
 struct SeriesStep
 {
-    int row;                     // where it is in the file, for messages
-    Microseconds due;            // from the start of the round
+    int row = 0;                 // where it is in the file, for messages
+    Microseconds due{0};         // from the start of the round
     QList<SentMessage> messages; // each one write; none for a row of empty cells
 };
 
-struct Series
+// The rows of a journal that a play skips, because they were not sent then.
+struct SkippedRows
 {
-    std::vector<SeriesStep> steps;
-    // How long one round lasts, for --loop: the time of the last row with `t`, the steps
-    // times the interval with --every, and 0 (back to back) with neither.
-    Microseconds roundLength{0};
-    bool timed = false;
-    QStringList notes; // rows of a journal that are skipped, "row 5 skipped: it was not sent: …"
-    QString error;     // "row 3, column 2: …"; empty when the series is sound
-
-    bool ok() const { return error.isEmpty(); }
+    static constexpr int noted = 20; // the notes kept; the rest are only counted
+    QStringList notes;               // "row 5 skipped: it was not sent: …"
+    long long count = 0;
 };
 
 struct SeriesOptions
 {
-    bool allChannels = false;          // one all-channels message per step
-    std::optional<Microseconds> every; // the interval between steps, when there is no `t`
+    bool allChannels = false; // one all-channels message per step
+    // The interval between steps, when there is no `t` or the series is a journal.
+    std::optional<Microseconds> every;
 };
 
-// Reads and checks the whole series, so that nothing is sent from a file with a fault in it.
-Series buildSeries(std::string_view csvText, const SeriesOptions &options);
+class Series
+{
+public:
+    class Cursor;
 
-// "500ms", "2s", "1.5s": a positive duration of at most a day; none for anything else.
-std::optional<Microseconds> parseDuration(const QString &text);
+    // Reads and checks the whole series, so that nothing is sent from a file with a fault in
+    // it; stops at the first fault. `utf8` is the file's text (decodeSeriesText()).
+    static Series check(QByteArray utf8, const SeriesOptions &options);
+
+    bool ok() const { return error.isEmpty(); }
+    // The steps of one round, from the first.
+    Cursor steps() const;
+
+    QString error; // "row 3, column 2: …"; empty when the series is sound
+    bool timed = false;
+    long long stepCount = 0;
+    // How long one round lasts, for --loop: the time of the last row with `t`, the steps
+    // times the interval with --every, and 0 (back to back) with neither.
+    Microseconds roundLength{0};
+    Microseconds firstDue{0};
+    Microseconds lastDue{0};
+    // The shortest time between two steps one after the other within a round; none with
+    // fewer than two steps or untimed.
+    std::optional<Microseconds> shortestStep;
+    SkippedRows skipped;
+
+    struct Header
+    {
+        bool timeColumn = false;
+        std::vector<int> channels; // channel number of each column after t; 0 for a journal's
+        JournalHeader journal;
+        std::size_t width = 0;
+    };
+
+private:
+    QByteArray m_text;
+    char m_separator = ',';
+    Header m_header;
+    SeriesOptions m_options;
+};
+
+class Series::Cursor
+{
+public:
+    // The next step of the round; false after the last, or at a fault that error() holds.
+    bool next(SeriesStep &step);
+    const QString &error() const { return m_error; }
+
+private:
+    friend class Series;
+    // Notes each row it skips in `skipped`, when given.
+    explicit Cursor(const Series &series, SkippedRows *skipped = nullptr);
+    // The next row with its time, checked; false after the last or at a fault.
+    bool nextRow(SeriesStep &step);
+
+    const Series *m_series;
+    SkippedRows *m_skipped;
+    CsvReader m_reader;
+    CsvRecord m_record;
+    long long m_index = 0;
+    Microseconds m_previous{0};
+    QString m_error;
+};
+
+// A duration as --every takes it, "500ms", "2s", "1.5s", or why it is not one.
+struct Duration
+{
+    enum Fault
+    {
+        None,
+        NotADuration,
+        TooShort, // under shortestInterval
+        TooLong,  // over longestInterval
+    };
+    Microseconds value{0};
+    Fault fault = None;
+};
+Duration parseDuration(const QString &text);

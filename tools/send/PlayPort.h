@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// The port a series is played on, as the player sees it: a real link or a test's fake.
+class PlayPort
+{
+public:
+    virtual ~PlayPort() = default;
+    // Puts one message on the line, whole, and returns once it is sent; false when it failed.
+    virtual bool write(const QByteArray &message) = 0;
+    // Closes the port and opens it again, set to the device's line; false when that fails.
+    virtual bool reopen() = 0;
+    // What failed last, for the operator.
+    virtual QString lastError() const = 0;
+};
