@@ -2,6 +2,7 @@
 // plays back to the same bytes.
 #include "JournalFiles.h"
 #include "PtyDevice.h"
+#include "SendRun.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -10,24 +11,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-struct Run
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-Run runSend(const QStringList &arguments)
-{
-    QProcess process;
-    process.start(QStringLiteral(RS232_SEND), arguments);
-    if (!process.waitForFinished(10'000))
-        return {};
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
-}
 
 } // namespace
 
