@@ -10,10 +10,6 @@
 
 using namespace std::chrono_literals;
 
-namespace {
-
-} // namespace
-
 class TestSendJournal : public QObject
 {
     Q_OBJECT
