@@ -31,6 +31,19 @@ private:
     QTemporaryDir m_dir;
 };
 
+// `steps` messages of two bytes each, and when each arrived, in ms from the first read.
+QByteArray readSteps(PtyDevice &device, int steps, QList<qint64> &arrivals)
+{
+    QElapsedTimer clock;
+    clock.start();
+    QByteArray received;
+    for (int step = 0; step < steps; ++step) {
+        received += device.read(2, 5000ms);
+        arrivals << clock.elapsed();
+    }
+    return received;
+}
+
 // 16 channels of 8 bytes each: a send-all of 129 bytes, 67 ms on the wire.
 QByteArray fullRows(int rows)
 {
@@ -187,13 +200,8 @@ private Q_SLOTS:
         QProcess send;
         send.start(RS232_SEND,
                    {"--port", device.slavePath(), "--play", series.path(), "--every", "100ms"});
-        QElapsedTimer clock;
         QList<qint64> arrivals;
-        QByteArray received;
-        for (int step = 0; step < 6; ++step) {
-            received += device.read(2, 5000ms);
-            arrivals << clock.elapsed();
-        }
+        const QByteArray received = readSteps(device, 6, arrivals);
         QVERIFY(send.waitForFinished(10'000));
         QCOMPARE(send.exitCode(), 0);
         QCOMPARE(received, QByteArray("\x00"
@@ -256,6 +264,11 @@ private Q_SLOTS:
                                          << "row 3, column 1: the time goes back";
         QTest::newRow("a broken quote") << QByteArray("U1\n\"1\"x\n") << QStringList{}
                                         << "row 2, column 1: text after the closing quote";
+        QTest::newRow("a count whose schedule would overflow")
+            << QByteArray("U1\n1\n")
+            << QStringList{"--every", "1s", "--loop", "--count", "9223372036854775807"}
+            << "--count 9223372036854775807 makes the play last over 100 years, the longest it "
+               "may.";
         QTest::newRow("t and --every") << QByteArray("t,U1\n0,1\n") << QStringList{"--every", "1s"}
                                        << "the series has a t column, so --every has no say";
     }
@@ -394,13 +407,8 @@ private Q_SLOTS:
         QTest::qWait(500);
         ::kill(static_cast<pid_t>(send.processId()), SIGCONT);
         // The steps held up go out one by one, each after the pause, not as one run of bytes.
-        QElapsedTimer clock;
-        QByteArray received;
         QList<qint64> arrivals;
-        for (int step = 1; step < 5; ++step) {
-            received += device.read(2, 5000ms);
-            arrivals << clock.elapsed();
-        }
+        const QByteArray received = readSteps(device, 4, arrivals);
         QVERIFY(send.waitForFinished(10'000));
         QCOMPARE(send.exitCode(), 0);
         QCOMPARE(received, QByteArray("\x00"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CsvReader.h"
+#include "Durations.h"
 #include "JournalColumns.h"
 #include "SentMessage.h"
 
@@ -22,14 +23,6 @@
 //
 // The series is checked whole before anything is sent, but its steps are built again from the
 // text as they are played, one at a time, so that a large file costs little more than itself.
-
-using Microseconds = std::chrono::microseconds;
-
-// The latest time a row may have, and so the longest round: 365 days.
-inline constexpr Microseconds longestSeriesTime = std::chrono::hours(24 * 365);
-// The longest interval --every takes, and the shortest.
-inline constexpr Microseconds longestInterval = std::chrono::hours(24);
-inline constexpr Microseconds shortestInterval = std::chrono::milliseconds(1);
 
 struct SeriesStep
 {
@@ -116,18 +109,3 @@ private:
     Microseconds m_previous{0};
     QString m_error;
 };
-
-// A duration as --every takes it, "500ms", "2s", "1.5s", or why it is not one.
-struct Duration
-{
-    enum Fault
-    {
-        None,
-        NotADuration,
-        TooShort, // under shortestInterval
-        TooLong,  // over longestInterval
-    };
-    Microseconds value{0};
-    Fault fault = None;
-};
-Duration parseDuration(const QString &text);
