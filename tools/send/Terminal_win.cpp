@@ -2,6 +2,7 @@
 
 #include <io.h>
 #include <stdio.h>
+#include <windows.h>
 
 bool standardErrorIsTerminal()
 {
@@ -19,7 +20,8 @@ bool inputOpen = true;
 
 void noteStandardInput()
 {
-    inputOpen = _get_osfhandle(0) >= 0;
+    const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    inputOpen = input != nullptr && input != INVALID_HANDLE_VALUE;
 }
 
 bool standardInputWasOpen()
