@@ -7,11 +7,15 @@
 #include "Unit1.h"
 #include "WindowJournal.h"
 
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <csignal>
+#include <sys/resource.h>
 
 using namespace std::chrono_literals;
 
@@ -96,6 +100,32 @@ private Q_SLOTS:
         const QString err = QString::fromUtf8(send.readAllStandardError());
         QVERIFY2(send.exitCode() == 0, qPrintable(err));
         QCOMPARE(err, QString("rs232-send: row 5 skipped: it was not sent: No port is open.\n"));
+    }
+
+    // A full disk, as the system reports it: past the size limit a write fails (EFBIG).
+    void aRowThatCannotBeWrittenIsShownBeforeTheSendsOwnError()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("journal.csv");
+        ErrorBoxCatcher errors;
+        const std::unique_ptr<Journal> journal = startJournal(path);
+        QVERIFY(journal);
+        TForm1 window([] { return std::string(); });
+        recordMessages(window, *journal);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        rlimit before{};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &before), 0);
+        const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = before;
+        limited.rlim_cur = static_cast<rlim_t>(QFileInfo(path).size());
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
+        QTest::mouseClick(window.findChild<QPushButton *>("Button18"), Qt::LeftButton);
+        setrlimit(RLIMIT_FSIZE, &before);
+        std::signal(SIGXFSZ, previous);
+        QCOMPARE(errors.texts(),
+                 (QStringList{QString("Cannot write the journal %1: File too large.").arg(path),
+                              "No port is open."}));
     }
 
     void aJournalThatCannotBeOpenedStopsTheStart()
