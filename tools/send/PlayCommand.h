@@ -14,9 +14,9 @@ using PortOpener = std::function<std::unique_ptr<PlayPort>(QString *error)>;
 
 // rs232-send --play: reads and checks the whole series first, then prints it (--dry-run) or
 // plays it on the port that `openPort` opens, on the steady clock, recording each message in
-// the journal at `journal`, when one is named, which is opened before the port. Returns the
-// exit status.
-int runPlay(const PlayRequest &request, const QString &journal, const PortOpener &openPort);
+// the journal at `journalPath`, when one is named, which is opened before the port. Returns
+// the exit status.
+int runPlay(const PlayRequest &request, const QString &journalPath, const PortOpener &openPort);
 
 // A series file's bytes, or why they cannot be read; "-" is standard input.
 struct SeriesFile

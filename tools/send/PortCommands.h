@@ -12,6 +12,6 @@ int listPorts();
 
 // rs232-send CHANNEL=VALUE…, --all, --clear: writes `messages` on `port` (else the one the
 // window preselects), each followed by the message gap, and records each in the journal at
-// `journal`, when one is named, which is opened first. Returns the exit status.
+// `journalPath`, when one is named, which is opened first. Returns the exit status.
 int sendMessages(const std::optional<QString> &port, const QList<SentMessage> &messages,
-                 const QString &journal);
+                 const QString &journalPath);
