@@ -4,9 +4,9 @@ the FTDI adapter (ttyUSB0), each a function of the running guest."""
 import shlex
 
 from guestjobs import (ADAPTER_DESCRIPTION, ALL_VALUES, CHANNEL_NAMES, EXPECTED, LINES,
-                       adapter_ready, as_tester, expect, expect_bytes, finish, kernel_log_time,
-                       cpu_seconds, run_ok, start, stop_program, window_test)
-from guestvm import ADAPTER_SERIAL
+                       as_tester, expect, expect_bytes, finish, kernel_log_time,
+                       cpu_seconds, restore_adapter, run_ok, running, start, stop_program,
+                       window_test)
 
 PROGRAMS = ["/usr/bin/rs232-tester", "/usr/bin/rs232-send", "/usr/bin/rs232-monitor",
             "/usr/local/bin/tst_vmwindow"]
@@ -79,8 +79,7 @@ def second_program_is_refused(guest):
         line = line_of(guest, port)
         line.take(quiet=0.2)
         start(guest, "holder", as_tester(f"{PLAY} --port {port}"))
-        got, _ = line.take(quiet=0.5, limit=1.5)
-        expect(got.startswith(b"\x015"), f"{port}: the holder sends nothing: {got.hex(' ')}")
+        sent = running(guest, "holder", line)
         for user, wrap in (("root", lambda c: c), ("tester", as_tester)):
             status, said = guest.run(wrap(f"rs232-send --port {port} U1=1"))
             expect(status == 1 and "in use by another program" in said,
@@ -93,9 +92,9 @@ def second_program_is_refused(guest):
         stop_program(guest, "rs232-send")
         status, said, _ = finish(guest, "holder")
         expect(status == 143, f"{port}: the holder ended with {status}: {said}")
-        got, _ = line.take()
-        expect(got == b"\x015" * (len(got) // 2), f"{port}: other bytes among the play's: "
-               f"{got.hex(' ')}")
+        sent += line.take()[0]
+        expect(sent == b"\x015" * (len(sent) // 2), f"{port}: other bytes among the play's: "
+               f"{sent.hex(' ')}")
 
 
 def lists_and_describes_the_adapter(guest):
@@ -111,15 +110,15 @@ def play_ends_at_unplug(guest):
     line = guest.lineftdi
     line.take(quiet=0.2)
     start(guest, "play", as_tester(f"{PLAY} --port ttyUSB0"))
-    got, _ = line.take(quiet=0.5, limit=1.5)
-    expect(got.startswith(b"\x015"), f"the play sends nothing: {got.hex(' ')}")
+    running(guest, "play", line)
     used_before = cpu_seconds(guest, "rs232-send")
-    guest.unplug()
-    status, said, used = finish(guest, "play", limit=10)
-    unplugged = kernel_log_time(guest, "USB disconnect")
-    ended = kernel_log_time(guest, "rs232-vm: play ended")
-    guest.plug(ADAPTER_SERIAL)
-    adapter_ready(guest, ADAPTER_SERIAL)
+    try:
+        guest.unplug()
+        status, said, used = finish(guest, "play", limit=10)
+        unplugged = kernel_log_time(guest, "USB disconnect")
+        ended = kernel_log_time(guest, "rs232-vm: play ended")
+    finally:
+        restore_adapter(guest)
     expect(status == 1, f"the play ended with {status} at the unplug: {said}")
     expect("ttyUSB0" in said, f"the play's error names no port: {said}")
     expect(ended - unplugged <= 0.5,

@@ -42,10 +42,11 @@ def as_tester(command):
 
 def start(guest, name, command):
     """Starts a command in the guest that outlives the agent's request; its exit status,
-    output and CPU seconds go to files named for it, and the kernel's log notes its end."""
+    output and CPU seconds go to files named for it, and the kernel's log notes its end.
+    Clears the handshakes of the command before."""
     run_ok(guest, f"""
 mkdir -p -m 1777 {HANDSHAKES}
-rm -f {HANDSHAKES}/{name}.*
+rm -f {HANDSHAKES}/*
 setsid bash -c {shlex.quote(f'''
 TIMEFORMAT="%3U %3S"
 {{ time {command} >{HANDSHAKES}/{name}.out 2>&1; }} 2>{HANDSHAKES}/{name}.cpu
@@ -61,12 +62,36 @@ for _ in $(seq {limit * 10}); do [[ -e {path} ]] && exit 0; sleep 0.1; done
 echo "{path} did not appear in {limit} s"; exit 1""", limit + 10)
 
 
+def wait_for_step(guest, name, step, limit=30):
+    """Waits for the started command `name` to say it did `step`; fails at once, with what
+    it said, when it ends before."""
+    status, _ = guest.run(f"""
+for _ in $(seq {limit * 10}); do
+  [[ -e {HANDSHAKES}/{step} ]] && exit 0
+  [[ -e {HANDSHAKES}/{name}.status ]] && exit 2
+  sleep 0.1
+done; exit 1""", limit + 10)
+    if status != 0:
+        ended, said, _ = finish(guest, name) if status == 2 else (None, "", 0)
+        raise CheckFailed(f"{name} did not reach {step!r} (exit {ended}):\n{said}")
+
+
+def running(guest, name, line):
+    """The bytes that the started command `name` sends on `line` in its first second; fails,
+    with what it said, when it sends none."""
+    got, _ = line.take(quiet=0.5, limit=1.5)
+    if not got:
+        status, said, _ = finish(guest, name)
+        raise CheckFailed(f"{name} sent nothing and ended with {status}:\n{said}")
+    return got
+
+
 def finish(guest, name, limit=30):
     """Waits for a started command to end: its exit status, output and CPU seconds."""
     wait_for_file(guest, f"{HANDSHAKES}/{name}.status", limit)
-    status = int(run_ok(guest, f"cat {HANDSHAKES}/{name}.status"))
-    output = run_ok(guest, f"cat {HANDSHAKES}/{name}.out")
-    cpu = sum(float(x) for x in run_ok(guest, f"cat {HANDSHAKES}/{name}.cpu").split())
+    status, cpu, output = run_ok(guest, f"cd {HANDSHAKES} && cat {name}.status && "
+                                 f"tail -1 {name}.cpu && cat {name}.out").split("\n", 2)
+    status, cpu = int(status), sum(float(x) for x in cpu.split())
     return status, output, cpu
 
 
@@ -86,7 +111,7 @@ def _pid_of(program):
     return f"""
 pid=
 for p in /proc/[0-9]*; do
-  [[ $(cat $p/comm 2>/dev/null) == {program} ]] && pid=${{p#/proc/}}
+  read -r comm <$p/comm 2>/dev/null && [[ $comm == {program} ]] && pid=${{p#/proc/}}
 done
 [[ -n $pid ]] || {{ echo "{program} is not running"; exit 1; }}"""
 
@@ -125,3 +150,13 @@ def hex_bytes(data):
 
 def expect_bytes(got, wanted, where):
     expect(got == wanted, f"{where}:\n  expected {hex_bytes(wanted)}\n  got      {hex_bytes(got)}")
+
+
+def restore_adapter(guest):
+    """Puts the guest's own adapter back, whatever a check left plugged in."""
+    if guest.plugged == ADAPTER_SERIAL:
+        return
+    if guest.plugged:
+        guest.unplug()
+    guest.plug(ADAPTER_SERIAL)
+    adapter_ready(guest, ADAPTER_SERIAL)

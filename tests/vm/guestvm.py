@@ -74,6 +74,7 @@ class Guest:
         os.makedirs(run_dir, exist_ok=True)
         self.trace_path = os.path.join(run_dir, "trace.log")
         self.console_path = os.path.join(run_dir, "console.log")
+        self.plugged = ADAPTER_SERIAL
         self.line8250 = Line()
         self.lineftdi = Line()
         agent_path = os.path.join(run_dir, "agent.sock")
@@ -189,11 +190,13 @@ class Guest:
 
     def unplug(self):
         """Unplugs the USB adapter; the host's time at which it was gone."""
+        self.plugged = None
         return self._qmp_send(self.qmp, {"execute": "device_del", "arguments": {"id": "ftdi"}},
                               wait_event="DEVICE_DELETED")
 
     def plug(self, serial):
         """Plugs in an adapter with this serial number on the same line."""
+        self.plugged = serial
         self._qmp_send(self.qmp, {"execute": "device_add", "arguments": {
             "driver": "usb-serial", "id": "ftdi", "bus": "xhci.0", "chardev": "lineftdi",
             "serial": serial}})

@@ -27,7 +27,7 @@ kver=${kname#linux-image-}
 kroot="$cache/kernel/$kpkg"
 if [[ ! -f $kroot/boot/vmlinuz-$kver ]]; then
     echo "== downloading and unpacking $kpkg" >&2
-    rm -rf "$kroot" && mkdir -p "$kroot/deb"
+    rm -rf "$cache/kernel" && mkdir -p "$kroot/deb"
     (cd "$kroot/deb" && apt-get download -q "$kpkg" 2>&1 | grep -v '^W: Download is performed unsandboxed' >&2 || true)
     dpkg-deb -x "$kroot"/deb/*.deb "$kroot"
     rm -rf "$kroot/deb"
