@@ -51,12 +51,12 @@ def line_was_19200_8n1(guest, port, arrivals):
             expect(last == text, f"{port}: the bytes passed after {event} {last!r}")
 
 
-def sends_with(guest, port, command):
+def sends_with(guest, port, program, command):
     line = line_of(guest, port)
     line.take(quiet=0.2)
     output = run_ok(guest, command)
     got, arrivals = line.take()
-    expect_bytes(got, EXPECTED, f"{port}, {command.split()[-1]}: {output}")
+    expect_bytes(got, EXPECTED, f"{program} on {port}\n{output}")
     line_was_19200_8n1(guest, port, arrivals)
 
 
@@ -64,13 +64,13 @@ def send_puts_the_bytes_on_each_line(guest):
     values = " ".join(f"{n}={v}" for n, v in zip(CHANNEL_NAMES, ALL_VALUES))
     for port in LINES:
         send = f"rs232-send --port {port}"
-        sends_with(guest, port, as_tester(
+        sends_with(guest, port, "rs232-send", as_tester(
             f"sh -c '{send} U2=12.5 T3= && {send} --all {values} && {send} --clear'"))
 
 
 def window_puts_the_bytes_on_each_line(guest):
     for port in LINES:
-        sends_with(guest, port, window_test("sendsTheMessages", port))
+        sends_with(guest, port, "the window", window_test("sendsTheMessages", port))
 
 
 def second_program_is_refused(guest):
