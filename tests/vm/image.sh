@@ -64,7 +64,7 @@ started=$SECONDS
         --customize-hook="cp '$here/guest/rs232-vm-agent' \"\$1/usr/local/sbin/\"" \
         --customize-hook="cp '$here/guest/rs232-vm-agent.service' \"\$1/etc/systemd/system/\"" \
         --customize-hook="sh '$here/guest/setup.sh' \"\$1\"" \
-        bookworm "$image.tree"
+        bookworm "$image.tree" </dev/null
     cp "$kroot/boot/vmlinuz-$kver" "$image/vmlinuz"
     cp "$image.tree/boot/initrd.img" "$image/initrd.img"
     mke2fs -q -t ext4 -L rs232-guest -d "$image.tree" "$image/rootfs.img.part" 3G

@@ -33,4 +33,4 @@ if [[ -r /dev/kvm && -w /dev/kvm ]]; then
         -serial file:build/vm/kvm-probe.log >/dev/null 2>&1 || true
     if grep -q "Kernel panic" build/vm/kvm-probe.log 2>/dev/null; then accel=kvm; fi
 fi
-exec /usr/bin/python3 tests/vm/vmtests.py "$image" build/vm/run "$accel" "$@"
+exec /usr/bin/python3 -B tests/vm/vmtests.py "$image" build/vm/run "$accel" "$@"

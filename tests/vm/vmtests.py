@@ -1,4 +1,4 @@
-#!/usr/bin/python3
+#!/usr/bin/python3 -B
 """Boots the test guest and runs the checks in it, each timed; ends with "N passed, N failed".
 
     tests/vm/vmtests.py IMAGE RUN-FOLDER ACCEL [CHECK...]
