@@ -15,51 +15,45 @@ STEPS = 40
 SERIES = "/tmp/short.csv"
 
 
-def lose_the_window_adapter(guest, function):
-    """Starts the window's `function` on ttyUSB0 and unplugs the adapter once it is open."""
-    start(guest, "window", window_test(function, "ttyUSB0"))
-    wait_for_step(guest, "window", "opened")
-    guest.unplug()
-    handshake(guest, "unplugged")
-    wait_for_step(guest, "window", "closed")
+def window_at_unplug(guest, function, replug, wanted, what):
+    """Runs the window's `function` on ttyUSB0, unplugs the adapter once the window has it
+    open and, once it is closed, `replug`s; the function passes and `wanted` is what arrives
+    on the line after the unplug."""
+    try:
+        start(guest, "window", window_test(function, "ttyUSB0"))
+        wait_for_step(guest, "window", "opened")
+        guest.unplug()
+        handshake(guest, "unplugged")
+        wait_for_step(guest, "window", "closed")
+        guest.lineftdi.take(quiet=0.2)
+        replug(guest)
+        status, said, _ = finish(guest, "window", limit=60)
+        expect(status == 0, f"the window, {what}:\n{said}")
+        got, _ = guest.lineftdi.take()
+        expect_bytes(got, wanted, f"the line, {what}")
+    finally:
+        restore_adapter(guest)
+
+
+def plug_another_adapter(guest):
+    guest.plug(OTHER_SERIAL)
+    adapter_ready(guest, OTHER_SERIAL)
+    run_ok(guest, "udevadm settle")
+    handshake(guest, "replugged")
 
 
 def window_notices_the_unplug(guest):
-    try:
-        lose_the_window_adapter(guest, "noticesTheUnplug")
-        status, said, _ = finish(guest, "window")
-        expect(status == 0, f"the window at the unplug:\n{said}")
-    finally:
-        restore_adapter(guest)
+    window_at_unplug(guest, "noticesTheUnplug", lambda _: None, b"", "at the unplug")
 
 
 def window_reopens_the_same_adapter(guest):
-    try:
-        lose_the_window_adapter(guest, "reopensTheSameAdapter")
-        guest.lineftdi.take(quiet=0.2)
-        guest.plug(ADAPTER_SERIAL)
-        status, said, _ = finish(guest, "window", limit=60)
-        expect(status == 0, f"the window at the re-plug:\n{said}")
-        got, _ = guest.lineftdi.take()
-        expect_bytes(got, b"\x0112.5", "U2 sent after the window reopened the adapter")
-    finally:
-        restore_adapter(guest)
+    window_at_unplug(guest, "reopensTheSameAdapter", lambda g: g.plug(ADAPTER_SERIAL),
+                     b"\x0112.5", "the same adapter back, U2 sent")
 
 
 def window_leaves_another_adapter_alone(guest):
-    try:
-        lose_the_window_adapter(guest, "leavesAnotherAdapterAlone")
-        guest.lineftdi.take(quiet=0.2)
-        guest.plug(OTHER_SERIAL)
-        adapter_ready(guest, OTHER_SERIAL)
-        run_ok(guest, "udevadm settle")
-        handshake(guest, "replugged")
-        status, said, _ = finish(guest, "window", limit=60)
-        expect(status == 0, f"the window with another adapter in its place:\n{said}")
-        got, _ = guest.lineftdi.take()
-        expect_bytes(got, b"", "the other adapter")
-    finally:
-        restore_adapter(guest)
+    window_at_unplug(guest, "leavesAnotherAdapterAlone", plug_another_adapter, b"",
+                     "another adapter in its place")
 
 
 def play_with_reconnect(guest, serial):
@@ -71,26 +65,26 @@ def play_with_reconnect(guest, serial):
     line.take(quiet=0.2)
     start(guest, "play", as_tester(f"rs232-send --port ttyUSB0 --play {SERIES} "
                                    f"--every {int(STEP * 1000)}ms --reconnect 10s"))
-    before = running(guest, "play", line)
-    unplugged = guest.unplug()
-    before += line.take(quiet=0.2)[0]
-    time.sleep(1)
-    used_before = cpu_seconds(guest, "rs232-send")
-    guest.plug(serial)
-    adapter_ready(guest, serial)
-    away = time.time() - unplugged
-    status, said, used = finish(guest, "play", limit=30)
-    after, arrivals = line.take()
+    try:
+        before = running(guest, "play", line)
+        unplugged = guest.unplug()
+        before += line.take(quiet=0.2)[0]
+        time.sleep(1)
+        used_before = cpu_seconds(guest, "rs232-send")
+        guest.plug(serial)
+        adapter_ready(guest, serial)
+        away = time.time() - unplugged
+        status, said, used = finish(guest, "play", limit=30)
+        after, arrivals = line.take()
+    finally:
+        restore_adapter(guest)
     expect(used - used_before <= 0.2, f"the play used {used - used_before:.2f} s of CPU "
            "waiting for the adapter and after")
     return status, said, before, after, arrivals, int(away / STEP)
 
 
 def reconnect_goes_on_with_the_same_adapter(guest):
-    try:
-        status, said, before, after, arrivals, missed = play_with_reconnect(guest, ADAPTER_SERIAL)
-    finally:
-        restore_adapter(guest)
+    status, said, before, after, arrivals, missed = play_with_reconnect(guest, ADAPTER_SERIAL)
     expect(status == 0, f"the play with --reconnect ended with {status}: {said}")
     expect("skipped" in said, f"no warning of the skipped steps: {said}")
     sent = (len(before) + len(after)) // 2
@@ -104,10 +98,7 @@ def reconnect_goes_on_with_the_same_adapter(guest):
 
 
 def reconnect_refuses_another_adapter(guest):
-    try:
-        status, said, _, after, _, _ = play_with_reconnect(guest, OTHER_SERIAL)
-    finally:
-        restore_adapter(guest)
+    status, said, _, after, _, _ = play_with_reconnect(guest, OTHER_SERIAL)
     expect(status == 1, f"the play with another adapter plugged in ended with {status}: {said}")
     expect_bytes(after, b"", "the other adapter")
 

@@ -4,7 +4,7 @@
     tests/vm/vmtests.py IMAGE RUN-FOLDER ACCEL [CHECK...]
 
 ACCEL is kvm or tcg. Without CHECK names it runs checks.CHECKS; names pick any checks, among
-them those of unplug_checks.PENDING."""
+them those of unplug_checks.PENDING, and "pending" picks all of those."""
 
 import sys
 import time
@@ -17,6 +17,8 @@ from guestvm import Guest
 
 
 def chosen(names):
+    if names == ["pending"]:
+        return unplug_checks.PENDING
     known = {check.__name__: check for check in checks.CHECKS + unplug_checks.PENDING}
     unknown = [name for name in names if name not in known]
     if unknown:
