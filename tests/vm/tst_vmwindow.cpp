@@ -71,6 +71,8 @@ struct Session
     void openAndLoseTheAdapter()
     {
         open();
+        if (QTest::currentTestFailed())
+            return;
         tellHost("opened");
         QTRY_VERIFY_WITH_TIMEOUT(hostDid("unplugged"), 30000);
         QTRY_COMPARE_WITH_TIMEOUT(errors.boxes().size(), 1, 5000);
@@ -93,6 +95,8 @@ private Q_SLOTS:
     {
         Session s;
         s.open();
+        if (QTest::currentTestFailed())
+            return;
         s.type(2, "12.5");
         s.click("Button2");
         s.type(11, "");
@@ -118,7 +122,11 @@ private Q_SLOTS:
     }
 
     // Unplugged while open and idle: one box, the closed state.
-    void noticesTheUnplug() { Session().openAndLoseTheAdapter(); }
+    void noticesTheUnplug()
+    {
+        Session s;
+        s.openAndLoseTheAdapter();
+    }
 
     // The same adapter back: reopened by itself, said quietly in the port box's tooltip and
     // accessible description, and it sends again.
@@ -128,6 +136,8 @@ private Q_SLOTS:
         const QString toolTipBefore = s.window.port->toolTip();
         const QString descriptionBefore = s.window.port->accessibleDescription();
         s.openAndLoseTheAdapter();
+        if (QTest::currentTestFailed())
+            return;
         QTRY_VERIFY_WITH_TIMEOUT(s.held(), 30000);
         QCOMPARE(s.errors.boxes().size(), 1);
         QVERIFY(s.window.port->toolTip() != toolTipBefore);
@@ -144,6 +154,8 @@ private Q_SLOTS:
     {
         Session s;
         s.openAndLoseTheAdapter();
+        if (QTest::currentTestFailed())
+            return;
         QTRY_VERIFY_WITH_TIMEOUT(hostDid("replugged"), 30000);
         QTest::qWait(1000);
         QVERIFY(s.closed());
