@@ -43,7 +43,7 @@ def as_tester(command):
 def start(guest, name, command):
     """Starts a command in the guest that outlives the agent's request; its exit status,
     output and CPU seconds go to files named for it, and the kernel's log notes its end.
-    Clears the handshakes of the command before."""
+    Clears every handshake first."""
     run_ok(guest, f"""
 mkdir -p -m 1777 {HANDSHAKES}
 rm -f {HANDSHAKES}/*
