@@ -197,7 +197,7 @@ void TForm1::CloseRSClick()
 
 void TForm1::ButtonClick(int channelNumber)
 {
-    send(channelMessage(channelNumber, Edit[static_cast<std::size_t>(channelNumber - 1)]->text()));
+    send(channelSend(channelNumber, Edit[static_cast<std::size_t>(channelNumber - 1)]->text()));
 }
 
 void TForm1::Button17Click()
@@ -205,32 +205,28 @@ void TForm1::Button17Click()
     QStringList values;
     for (const QLineEdit *value : Edit)
         values << value->text();
-    send(allChannelsMessage(values));
+    send(allChannelsSend(values));
 }
 
 void TForm1::Button18Click()
 {
-    if (!linkHeld())
-        return;
-    if (!Serial->writeBytes(clearAllMessage()))
-        showErrorBox(this, Serial->lastError());
+    send(clearAllSend());
 }
 
-bool TForm1::linkHeld()
+void TForm1::send(const SentMessage &message)
+{
+    const QString error = write(message);
+    // Before the error box, which waits for the operator: the journal has the row at once.
+    Q_EMIT messageAttempted(message, error);
+    if (!error.isEmpty())
+        showErrorBox(this, error);
+}
+
+QString TForm1::write(const SentMessage &message)
 {
     if (!Serial)
-        showErrorBox(this, QStringLiteral("No port is open."));
-    return Serial != nullptr;
-}
-
-void TForm1::send(const BuiltMessage &message)
-{
-    if (!linkHeld())
-        return;
-    if (!message.ok()) {
-        showErrorBox(this, message.error);
-        return;
-    }
-    if (!Serial->writeBytes(message.bytes))
-        showErrorBox(this, Serial->lastError());
+        return QStringLiteral("No port is open.");
+    if (!message.built.ok())
+        return message.built.error;
+    return Serial->writeBytes(message.built.bytes) ? QString() : Serial->lastError();
 }

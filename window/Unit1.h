@@ -2,12 +2,12 @@
 
 #include "Channels.h"
 #include "PortBox.h"
+#include "SentMessage.h"
 
 #include <QWidget>
 
 #include <array>
 
-struct BuiltMessage;
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
@@ -38,6 +38,11 @@ public:
     QPushButton *Button17;
     QPushButton *Button18;
 
+Q_SIGNALS:
+    // Each message the operator tried to send, and the error shown for it (empty: it was
+    // sent), told as soon as the write has returned; for the journal.
+    void messageAttempted(const SentMessage &message, const QString &error);
+
 private:
     void FormCreate();
     void OpenRSClick();
@@ -49,7 +54,7 @@ private:
     void buildChannelGroups();
     void setTabOrder();
     void showLinkHeld(bool held);
-    // True when a link is held; otherwise tells the operator that no port is open.
-    bool linkHeld();
-    void send(const BuiltMessage &message);
+    void send(const SentMessage &message);
+    // Writes the message; the error for the operator, or none when it was sent.
+    QString write(const SentMessage &message);
 };

@@ -1,6 +1,7 @@
 // The friendly names that Windows keeps for its serial devices, read through SetupAPI from a
 // device of the Ports class that the suite registers in Wine's registry and removes again.
 #include "PortDescription.h"
+#include "SystemPorts.h"
 
 #include <QTest>
 

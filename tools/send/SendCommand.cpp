@@ -44,6 +44,11 @@ struct Options
     QCommandLineOption dryRun{
         QStringLiteral("dry-run"),
         QStringLiteral("With --play, print each step's bytes and due time; send nothing.")};
+    QCommandLineOption journal{
+        QStringLiteral("journal"),
+        QStringLiteral("Add a row to FILE (- for standard output) for every message sent: its "
+                       "time, values, bytes and outcome. --play FILE sends them again."),
+        QStringLiteral("FILE")};
 };
 
 QString everyFault(const QString &value, Duration::Fault fault)
@@ -125,7 +130,8 @@ SendCommand parseSendCommand(const QStringList &arguments)
     const QCommandLineOption version = parser.addVersionOption();
     const Options options;
     parser.addOptions({options.port, options.all, options.clear, options.list, options.play,
-                       options.every, options.loop, options.count, options.dryRun});
+                       options.every, options.loop, options.count, options.dryRun,
+                       options.journal});
     parser.addPositionalArgument(QStringLiteral("CHANNEL=VALUE"),
                                  QStringLiteral("A channel (%1) and its value, at most %2 bytes.")
                                      .arg(QString::fromStdString(channelRangesText()))
@@ -150,7 +156,7 @@ SendCommand parseSendCommand(const QStringList &arguments)
     if (parser.isSet(options.list)) {
         for (const QCommandLineOption *option :
              {&options.all, &options.clear, &options.play, &options.every, &options.loop,
-              &options.count, &options.dryRun}) {
+              &options.count, &options.dryRun, &options.journal}) {
             if (parser.isSet(*option))
                 return usage(QStringLiteral("--list sends nothing; give it alone."));
         }
@@ -164,5 +170,7 @@ SendCommand parseSendCommand(const QStringList &arguments)
     }
     if (command.kind != SendCommand::UsageError && parser.isSet(options.port))
         command.port = parser.value(options.port);
+    if (command.kind != SendCommand::UsageError)
+        command.journal = parser.value(options.journal);
     return command;
 }

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "Play.h"
+#include "SentMessage.h"
 #include "Series.h"
 
-#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -34,7 +34,8 @@ struct SendCommand
     Kind kind = UsageError;
     QString text;
     std::optional<QString> port; // --port; else the one the window preselects
-    QList<QByteArray> messages;
+    QString journal;             // --journal, for Send and Play; empty for none
+    QList<SentMessage> messages;
     PlayRequest play;
 };
 

@@ -25,11 +25,12 @@ int main(int argc, char *argv[])
     case SendCommand::List:
         return listPorts();
     case SendCommand::Send:
-        return sendMessages(command.port, command.messages);
+        return sendMessages(command.port, command.messages, command.journal);
     case SendCommand::Play:
-        return runPlay(command.play, [&command](QString *error) -> std::unique_ptr<PlayPort> {
-            return LinkPort::open(command.port, error);
-        });
+        return runPlay(command.play, command.journal,
+                       [&command](QString *error) -> std::unique_ptr<PlayPort> {
+                           return LinkPort::open(command.port, error);
+                       });
     }
     return UsageError;
 }
