@@ -1,4 +1,5 @@
 // rs232-monitor fed through its own virtual port, by the link and by the real window.
+#include "Controls.h"
 #include "ErrorBoxCatcher.h"
 #include "MessageText.h"
 #include "Monitor.h"
@@ -563,10 +564,10 @@ private Q_SLOTS:
         ErrorBoxCatcher errors;
         TForm1 window([] { return PortListText(); });
         window.show();
-        QTest::keyClicks(window.port->lineEdit(), monitor.port());
-        QTest::mouseClick(window.OpenRS, Qt::LeftButton);
-        QTest::keyClicks(window.Edit[1], "12.5");
-        QTest::mouseClick(window.Button[1], Qt::LeftButton);
+        QTest::keyClicks(findPortBox(window)->lineEdit(), monitor.port());
+        QTest::mouseClick(findButton(window, "OpenRS"), Qt::LeftButton);
+        QTest::keyClicks(findValueBox(window, 2), "12.5");
+        QTest::mouseClick(findChannelButton(window, 2), Qt::LeftButton);
         const QString line = monitor.nextMessageLine();
         QVERIFY2(line.endsWith("U2 = \"12.5\""), qPrintable(line));
         QVERIFY(errors.boxes().isEmpty());

@@ -2,6 +2,7 @@
 // the device and every error box answered and recorded.
 #include "Bytes.h"
 #include "CommaList.h"
+#include "Controls.h"
 #include "DropDown.h"
 #include "ErrorBoxCatcher.h"
 #include "PtyDevice.h"
@@ -68,8 +69,8 @@ struct Session
 
     void openPort(const QString &name)
     {
-        window.port->lineEdit()->clear();
-        QTest::keyClicks(window.port->lineEdit(), name);
+        findPortBox(window)->lineEdit()->clear();
+        QTest::keyClicks(findPortBox(window)->lineEdit(), name);
         click("OpenRS");
     }
 
@@ -417,10 +418,11 @@ private Q_SLOTS:
     void enterPressesTheButton()
     {
         Session s;
-        s.window.port->lineEdit()->clear();
-        QTest::keyClicks(s.window.port->lineEdit(), s.device.slavePath());
-        QTest::keyClick(s.window.port->lineEdit(), Qt::Key_Return);
-        QCOMPARE(s.window.port->count(), 0); // Enter in the port box adds nothing, opens nothing
+        findPortBox(s.window)->lineEdit()->clear();
+        QTest::keyClicks(findPortBox(s.window)->lineEdit(), s.device.slavePath());
+        QTest::keyClick(findPortBox(s.window)->lineEdit(), Qt::Key_Return);
+        QCOMPARE(findPortBox(s.window)->count(),
+                 0); // Enter in the port box adds nothing, opens nothing
         QVERIFY(s.noLinkShown());
         s.button("OpenRS")->setFocus();
         QTest::keyClick(s.button("OpenRS"), Qt::Key_Return);
@@ -629,6 +631,20 @@ private Q_SLOTS:
         QVERIFY2(other.open(s.device.slavePath()), qPrintable(other.lastError()));
     }
 
+    // The link is the module's one `Serial`; a second window that goes away must not take it
+    // from the window that opened it.
+    void aSecondWindowLeavesTheLinkItDidNotOpen()
+    {
+        Session s;
+        s.open();
+        {
+            TForm1 second{listing("")};
+        }
+        s.click("Button18");
+        QCOMPARE(s.device.expectExactly(bytes({0x11})), QString());
+        QVERIFY(s.errors.boxes().isEmpty());
+    }
+
     void closingWithALinkHeldAsksNothing()
     {
         Session s;
@@ -662,10 +678,10 @@ private Q_SLOTS:
         ErrorBoxCatcher errors;
         TForm1 window(listing(listText.toStdString()));
         QStringList shown;
-        for (int i = 0; i < window.port->count(); ++i)
-            shown << window.port->itemText(i);
+        for (int i = 0; i < findPortBox(window)->count(); ++i)
+            shown << findPortBox(window)->itemText(i);
         QCOMPARE(shown, items);
-        QCOMPARE(window.port->currentText(), text);
+        QCOMPARE(findPortBox(window)->currentText(), text);
         QVERIFY(errors.boxes().isEmpty());
     }
 
@@ -684,37 +700,37 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         const auto items = [&window] {
             QStringList shown;
-            for (int i = 0; i < window.port->count(); ++i)
-                shown << window.port->itemText(i);
+            for (int i = 0; i < findPortBox(window)->count(); ++i)
+                shown << findPortBox(window)->itemText(i);
             return shown;
         };
         const auto dropDown = [&window] {
-            window.port->showPopup();
-            window.port->hidePopup();
+            findPortBox(window)->showPopup();
+            findPortBox(window)->hidePopup();
         };
 
-        window.port->lineEdit()->clear();
-        QTest::keyClicks(window.port->lineEdit(), "ttyUSB");
-        window.port->lineEdit()->setCursorPosition(3);
+        findPortBox(window)->lineEdit()->clear();
+        QTest::keyClicks(findPortBox(window)->lineEdit(), "ttyUSB");
+        findPortBox(window)->lineEdit()->setCursorPosition(3);
         *listed = "ttyUSB0,ttyS0";
         QCOMPARE(items(), QStringList{"ttyS0"});
         dropDown();
         QCOMPARE(items(), (QStringList{"ttyUSB0", "ttyS0"}));
-        QCOMPARE(window.port->currentText(), QString("ttyUSB"));
-        QCOMPARE(window.port->lineEdit()->cursorPosition(), 3);
+        QCOMPARE(findPortBox(window)->currentText(), QString("ttyUSB"));
+        QCOMPARE(findPortBox(window)->lineEdit()->cursorPosition(), 3);
 
-        window.port->setCurrentIndex(0);
+        findPortBox(window)->setCurrentIndex(0);
         *listed = "ttyS0";
         dropDown();
         QCOMPARE(items(), QStringList{"ttyS0"});
-        QCOMPARE(window.port->currentText(), QString("ttyUSB0"));
+        QCOMPARE(findPortBox(window)->currentText(), QString("ttyUSB0"));
 
         *failing = true;
         dropDown();
         dropDown();
         QCOMPARE(errors.texts(), QStringList{"The serial port list cannot be read: x."});
         QCOMPARE(items(), QStringList{"ttyS0"});
-        QCOMPARE(window.port->currentText(), QString("ttyUSB0"));
+        QCOMPARE(findPortBox(window)->currentText(), QString("ttyUSB0"));
 
         // A failure after a good read is news again.
         *failing = false;
@@ -735,23 +751,23 @@ private Q_SLOTS:
             return descriptions;
         });
         const auto tip = [&window](int index) {
-            return window.port->itemData(index, Qt::ToolTipRole).toString();
+            return findPortBox(window)->itemData(index, Qt::ToolTipRole).toString();
         };
         // Shown as the system wrote it: a product name is not markup.
         QVERIFY2(tip(0).contains("FTDI &lt;b&gt;FT232R&lt;/b&gt;<br>\nUSB ID 0403:6001"),
                  qPrintable(tip(0)));
         QVERIFY(tip(1).contains("Driver serial8250 (platform)"));
         QCOMPARE(tip(2), QString());
-        QCOMPARE(window.port->currentText(), QString("ttyUSB0"));
-        QCOMPARE(window.port->toolTip(), tip(0));
+        QCOMPARE(findPortBox(window)->currentText(), QString("ttyUSB0"));
+        QCOMPARE(findPortBox(window)->toolTip(), tip(0));
 
-        window.port->setCurrentIndex(1);
-        QCOMPARE(window.port->toolTip(), tip(1));
-        window.port->lineEdit()->clear();
-        QTest::keyClicks(window.port->lineEdit(), "ttyS");
-        QCOMPARE(window.port->toolTip(), QString());
-        QTest::keyClicks(window.port->lineEdit(), "0");
-        QCOMPARE(window.port->toolTip(), tip(1));
+        findPortBox(window)->setCurrentIndex(1);
+        QCOMPARE(findPortBox(window)->toolTip(), tip(1));
+        findPortBox(window)->lineEdit()->clear();
+        QTest::keyClicks(findPortBox(window)->lineEdit(), "ttyS");
+        QCOMPARE(findPortBox(window)->toolTip(), QString());
+        QTest::keyClicks(findPortBox(window)->lineEdit(), "0");
+        QCOMPARE(findPortBox(window)->toolTip(), tip(1));
     }
 
     void dropDownShowsWholeNames_data()
@@ -770,17 +786,17 @@ private Q_SLOTS:
         TForm1 window(listing(toCommaText(names)));
         std::unique_ptr<QStyle> look(QStyleFactory::create(style));
         QVERIFY(look);
-        window.port->setStyle(look.get());
+        findPortBox(window)->setStyle(look.get());
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        window.port->showPopup();
-        QAbstractItemView *view = window.port->view();
+        findPortBox(window)->showPopup();
+        QAbstractItemView *view = findPortBox(window)->view();
         QTRY_VERIFY(view->isVisible());
         QVERIFY(view->verticalScrollBar()->isVisible());
-        QCOMPARE(firstCutEntry(window.port), QString());
-        window.port->hidePopup();
-        QCOMPARE(window.port->geometry(), QRect(279, 16, 65, 21));
-        window.port->setStyle(nullptr);
+        QCOMPARE(firstCutEntry(findPortBox(window)), QString());
+        findPortBox(window)->hidePopup();
+        QCOMPARE(findPortBox(window)->geometry(), QRect(279, 16, 65, 21));
+        findPortBox(window)->setStyle(nullptr);
     }
 
     void aLongNameShowsFromItsStart()
@@ -788,11 +804,11 @@ private Q_SLOTS:
         TForm1 window(listing("\\\\.\\COM15,\\\\.\\COM150"));
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QLineEdit *edit = window.port->lineEdit();
+        QLineEdit *edit = findPortBox(window)->lineEdit();
         QCOMPARE(edit->text(), QString("\\\\.\\COM15"));
         QCOMPARE(edit->cursorPosition(), 0);
-        window.port->showPopup();
-        QAbstractItemView *view = window.port->view();
+        findPortBox(window)->showPopup();
+        QAbstractItemView *view = findPortBox(window)->view();
         QTRY_VERIFY(view->isVisible());
         const QRect second = view->visualRect(view->model()->index(1, 0));
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, second.center());
@@ -815,21 +831,21 @@ private Q_SLOTS:
             return descriptions;
         });
         const auto heard = [&window] {
-            return QAccessible::queryAccessibleInterface(window.port)
+            return QAccessible::queryAccessibleInterface(findPortBox(window))
                 ->text(QAccessible::Description);
         };
         QCOMPARE(heard(), QString("FTDI FT232R USB UART\nUSB ID 0403:6001"));
-        window.port->setCurrentIndex(1);
+        findPortBox(window)->setCurrentIndex(1);
         QCOMPARE(heard(), QString("Driver serial8250 (platform)"));
         // A port the system knows nothing of, and a typed name, get what the box is for.
         const QString whatTheBoxIs =
             "The serial port that Open opens; pick a listed port or type its name.";
-        window.port->setCurrentIndex(2);
+        findPortBox(window)->setCurrentIndex(2);
         QCOMPARE(heard(), whatTheBoxIs);
-        window.port->lineEdit()->clear();
-        QTest::keyClicks(window.port->lineEdit(), "ttyS");
+        findPortBox(window)->lineEdit()->clear();
+        QTest::keyClicks(findPortBox(window)->lineEdit(), "ttyS");
         QCOMPARE(heard(), whatTheBoxIs);
-        QTest::keyClicks(window.port->lineEdit(), "0");
+        QTest::keyClicks(findPortBox(window)->lineEdit(), "0");
         QCOMPARE(heard(), QString("Driver serial8250 (platform)"));
     }
 
@@ -847,20 +863,20 @@ private Q_SLOTS:
             const PortNames ports = sysfsPortNames(classTty);
             return PortListText{toCommaText(ports.names), ports.failure};
         });
-        QCOMPARE(window.port->count(), 1);
-        QCOMPARE(window.port->currentText(), QString("ttyS0"));
+        QCOMPARE(findPortBox(window)->count(), 1);
+        QCOMPARE(findPortBox(window)->currentText(), QString("ttyS0"));
 
         QVERIFY(QFile::remove(root.filePath("class/tty")));
         QVERIFY(QFile::link("tty", root.filePath("class/tty")));
-        window.port->showPopup();
-        window.port->hidePopup();
-        window.port->showPopup();
-        window.port->hidePopup();
+        findPortBox(window)->showPopup();
+        findPortBox(window)->hidePopup();
+        findPortBox(window)->showPopup();
+        findPortBox(window)->hidePopup();
         QCOMPARE(errors.texts(),
                  QStringList{"The serial port list cannot be read: " + root.filePath("class/tty") +
                              ": Too many levels of symbolic links."});
-        QCOMPARE(window.port->count(), 1);
-        QCOMPARE(window.port->itemText(0), QString("ttyS0"));
+        QCOMPARE(findPortBox(window)->count(), 1);
+        QCOMPARE(findPortBox(window)->itemText(0), QString("ttyS0"));
     }
 
     void failedListingIsShownAndLeavesTheBoxEmpty()
@@ -873,8 +889,8 @@ private Q_SLOTS:
         QCOMPARE(errors.boxes().front().title, QString("RS232 tester"));
         QCOMPARE(errors.texts().front(),
                  QString("The serial port list cannot be read: registry value \"x\" is not text."));
-        QCOMPARE(window.port->count(), 0);
-        QCOMPARE(window.port->currentText(), QString());
+        QCOMPARE(findPortBox(window)->count(), 0);
+        QCOMPARE(findPortBox(window)->currentText(), QString());
     }
 };
 

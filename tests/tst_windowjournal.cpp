@@ -1,6 +1,7 @@
 // rs232-tester --journal, driven as the operator drives the window, with a pty as the device;
 // then the journal played by rs232-send into another pty.
 #include "Bytes.h"
+#include "Controls.h"
 #include "ErrorBoxCatcher.h"
 #include "JournalFiles.h"
 #include "PtyDevice.h"
@@ -54,7 +55,7 @@ private Q_SLOTS:
             return window.findChild<QLineEdit *>(QString("Edit%1").arg(number));
         };
 
-        QTest::keyClicks(window.port->lineEdit(), device.slavePath());
+        QTest::keyClicks(findPortBox(window)->lineEdit(), device.slavePath());
         click("OpenRS");
         QVERIFY2(errors.boxes().isEmpty(), qPrintable(errors.texts().join('\n')));
 

@@ -20,6 +20,8 @@ namespace {
 
 // The one link to the device: held from a successful Open until Close.
 std::unique_ptr<TBlockSerial> Serial;
+// The window whose Open made it, which alone lets it go when it closes.
+const TForm1 *SerialOpener = nullptr;
 
 // The layout is fixed in pixels at 96 dpi; nothing is anchored, so resizing moves nothing.
 constexpr QSize clientSize{353, 390};
@@ -118,7 +120,10 @@ TForm1::TForm1(PortLister listPorts, PortDescriber describePorts, QWidget *paren
 
 TForm1::~TForm1()
 {
+    if (SerialOpener != this)
+        return;
     Serial.reset();
+    SerialOpener = nullptr;
 }
 
 void TForm1::buildChannelGroups()
@@ -186,12 +191,14 @@ void TForm1::OpenRSClick()
         return;
     }
     Serial = std::move(link);
+    SerialOpener = this;
     showLinkHeld(true);
 }
 
 void TForm1::CloseRSClick()
 {
     Serial.reset();
+    SerialOpener = nullptr;
     showLinkHeld(false);
 }
 

@@ -26,9 +26,17 @@ public:
 
     explicit TForm1(PortLister listPorts = {}, PortDescriber describePorts = {},
                     QWidget *parent = nullptr);
-    // Releases a link that is still held.
+    // Releases the link if this window opened it and it is still held.
     ~TForm1() override;
 
+Q_SIGNALS:
+    // Each message the operator tried to send, and the error shown for it (empty: it was
+    // sent), told as soon as the write has returned; for the journal.
+    void messageAttempted(const SentMessage &message, const QString &error);
+
+private:
+    // The controls, each also found by its object name, which is the same as its member's
+    // ("Edit2", "Button17").
     QPushButton *OpenRS;
     PortBox *port;
     QPushButton *CloseRS;
@@ -38,12 +46,6 @@ public:
     QPushButton *Button17;
     QPushButton *Button18;
 
-Q_SIGNALS:
-    // Each message the operator tried to send, and the error shown for it (empty: it was
-    // sent), told as soon as the write has returned; for the journal.
-    void messageAttempted(const SentMessage &message, const QString &error);
-
-private:
     void FormCreate();
     void OpenRSClick();
     void CloseRSClick();

@@ -2,6 +2,7 @@
 // list. The host names the function to run and the port in RS232_VM_PORT ("ttyS1",
 // "ttyUSB0"), reads what arrives on its end of the line, and unplugs and re-plugs the adapter;
 // the two take turns through files in /run/rs232-vm, each named for a step done.
+#include "Controls.h"
 #include "ErrorBoxCatcher.h"
 #include "Unit1.h"
 
@@ -50,15 +51,15 @@ struct Session
     void click(const QString &name) { QTest::mouseClick(button(name), Qt::LeftButton); }
     void type(int channel, const QString &text)
     {
-        QLineEdit *edit = window.Edit.at(static_cast<std::size_t>(channel - 1));
+        QLineEdit *edit = findValueBox(window, channel);
         edit->clear();
         QTest::keyClicks(edit, text);
     }
 
     void open()
     {
-        window.port->lineEdit()->clear();
-        QTest::keyClicks(window.port->lineEdit(), portName);
+        findPortBox(window)->lineEdit()->clear();
+        QTest::keyClicks(findPortBox(window)->lineEdit(), portName);
         click("OpenRS");
         QVERIFY2(errors.boxes().isEmpty(), qPrintable(errors.texts().join('\n')));
         QVERIFY(held());
@@ -113,11 +114,11 @@ private Q_SLOTS:
     void describesThePort()
     {
         Session s;
-        const int index = s.window.port->findText(s.portName);
+        const int index = findPortBox(s.window)->findText(s.portName);
         QVERIFY2(index >= 0, qPrintable(s.portName));
         const QString expected = qEnvironmentVariable("RS232_VM_DESCRIPTION");
         QVERIFY(!expected.isEmpty());
-        QCOMPARE(s.window.port->itemData(index, Qt::ToolTipRole).toString(),
+        QCOMPARE(findPortBox(s.window)->itemData(index, Qt::ToolTipRole).toString(),
                  Qt::convertFromPlainText(expected, Qt::WhiteSpaceNormal));
     }
 
@@ -133,15 +134,15 @@ private Q_SLOTS:
     void reopensTheSameAdapter()
     {
         Session s;
-        const QString toolTipBefore = s.window.port->toolTip();
-        const QString descriptionBefore = s.window.port->accessibleDescription();
+        const QString toolTipBefore = findPortBox(s.window)->toolTip();
+        const QString descriptionBefore = findPortBox(s.window)->accessibleDescription();
         s.openAndLoseTheAdapter();
         if (QTest::currentTestFailed())
             return;
         QTRY_VERIFY_WITH_TIMEOUT(s.held(), 30000);
         QCOMPARE(s.errors.boxes().size(), 1);
-        QVERIFY(s.window.port->toolTip() != toolTipBefore);
-        QVERIFY(s.window.port->accessibleDescription() != descriptionBefore);
+        QVERIFY(findPortBox(s.window)->toolTip() != toolTipBefore);
+        QVERIFY(findPortBox(s.window)->accessibleDescription() != descriptionBefore);
         s.type(2, "12.5");
         s.click("Button2");
         QCOMPARE(s.errors.boxes().size(), 1);

@@ -1,6 +1,7 @@
 // The window on Windows, under Wine, driven by clicks and typing against a pty that
 // rs232-devicehost lends as a COM port.
 #include "Bytes.h"
+#include "Controls.h"
 #include "DropDown.h"
 #include "ErrorBoxCatcher.h"
 #include "RemoteDevice.h"
@@ -37,16 +38,17 @@ struct Session
 
     void openPort(const QString &name)
     {
-        window.port->lineEdit()->clear();
-        QTest::keyClicks(window.port->lineEdit(), name);
-        click(window.OpenRS);
+        findPortBox(window)->lineEdit()->clear();
+        QTest::keyClicks(findPortBox(window)->lineEdit(), name);
+        click(findButton(window, "OpenRS"));
     }
 
     void open()
     {
         openPort(device.portName());
         QVERIFY2(errors.boxes().isEmpty(), qPrintable(errors.texts().join('\n')));
-        QVERIFY(!window.OpenRS->isEnabled() && window.CloseRS->isEnabled());
+        QVERIFY(!findButton(window, "OpenRS")->isEnabled() &&
+                findButton(window, "CloseRS")->isEnabled());
     }
 };
 
@@ -67,10 +69,10 @@ private Q_SLOTS:
     {
         Session s;
         const QList<QPair<QWidget *, QString>> controls{
-            {s.window.port, "Serial port"},
-            {s.window.Edit[0], "U1 value"},
-            {s.window.Button[15], "Send H4"},
-            {s.window.Button17, "Send all channels"},
+            {findPortBox(s.window), "Serial port"},
+            {findValueBox(s.window, 1), "U1 value"},
+            {findChannelButton(s.window, 16), "Send H4"},
+            {findButton(s.window, "Button17"), "Send all channels"},
         };
         for (const auto &[widget, name] : controls) {
             QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(widget);
@@ -88,15 +90,15 @@ private Q_SLOTS:
         TForm1 window([list] { return PortListText{list, {}}; });
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        window.port->showPopup();
-        QAbstractItemView *view = window.port->view();
+        findPortBox(window)->showPopup();
+        QAbstractItemView *view = findPortBox(window)->view();
         QTRY_VERIFY(view->isVisible());
         QVERIFY(view->verticalScrollBar()->isVisible());
         const QModelIndex first = view->model()->index(0, 0);
         QCOMPARE(first.data().toString(), QString("\\\\.\\COM15"));
-        QCOMPARE(firstCutEntry(window.port), QString());
-        window.port->hidePopup();
-        QCOMPARE(window.port->geometry(), QRect(279, 16, 65, 21));
+        QCOMPARE(firstCutEntry(findPortBox(window)), QString());
+        findPortBox(window)->hidePopup();
+        QCOMPARE(findPortBox(window)->geometry(), QRect(279, 16, 65, 21));
     }
 
     void buttonsSendTheirMessages_data()
@@ -125,10 +127,10 @@ private Q_SLOTS:
         QCOMPARE(s.device.lineSettings(),
                  QString("19200 cs8 -parenb -cstopb -crtscts -ixon -ixoff raw"));
         for (int k = 1; k <= 16; ++k)
-            QTest::keyClicks(s.window.Edit[k - 1], QString("%1.234567").arg(k % 10));
-        QPushButton *clicked = button <= 16   ? s.window.Button[button - 1]
-                               : button == 17 ? s.window.Button17
-                                              : s.window.Button18;
+            QTest::keyClicks(findValueBox(s.window, k), QString("%1.234567").arg(k % 10));
+        QPushButton *clicked = button <= 16   ? findChannelButton(s.window, button)
+                               : button == 17 ? findButton(s.window, "Button17")
+                                              : findButton(s.window, "Button18");
         s.click(clicked);
         QCOMPARE(s.device.expectExactly(expected), QString());
         QVERIFY(s.errors.boxes().isEmpty());
@@ -138,11 +140,12 @@ private Q_SLOTS:
     {
         Session s;
         s.openPort("COM9");
-        s.click(s.window.Button[0]);
+        s.click(findChannelButton(s.window, 1));
         QCOMPARE(s.errors.texts(), (QStringList{"Cannot open port COM9: there is no such port.",
                                                 "No port is open."}));
         QCOMPARE(s.errors.boxes().front().title, QString("RS232 tester"));
-        QVERIFY(s.window.OpenRS->isEnabled() && !s.window.CloseRS->isEnabled());
+        QVERIFY(findButton(s.window, "OpenRS")->isEnabled() &&
+                !findButton(s.window, "CloseRS")->isEnabled());
         QCOMPARE(s.device.readFor(200ms), QByteArray());
     }
 
@@ -151,33 +154,34 @@ private Q_SLOTS:
         Session s;
         s.openPort(" com42:");
         QVERIFY2(s.errors.boxes().isEmpty(), qPrintable(s.errors.texts().join('\n')));
-        s.click(s.window.Button18);
+        s.click(findButton(s.window, "Button18"));
         QCOMPARE(s.device.expectExactly(bytes({0x11})), QString());
-        s.click(s.window.CloseRS);
+        s.click(findButton(s.window, "CloseRS"));
         s.openPort("NUL");
         QCOMPARE(s.errors.texts(), QStringList{"Cannot open port NUL: it is not a serial port."});
-        QVERIFY(s.window.OpenRS->isEnabled() && !s.window.CloseRS->isEnabled());
+        QVERIFY(findButton(s.window, "OpenRS")->isEnabled() &&
+                !findButton(s.window, "CloseRS")->isEnabled());
     }
 
     void stallIsReportedInTimeAndSendingWorksAgain()
     {
         Session s;
         s.open();
-        QTest::keyClicks(s.window.Edit[1], "12.5");
+        QTest::keyClicks(findValueBox(s.window, 2), "12.5");
         s.device.stopReading();
         QElapsedTimer clock;
         clock.start();
-        s.click(s.window.Button[1]);
+        s.click(findChannelButton(s.window, 2));
         QVERIFY2(clock.elapsed() < 2500, qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(s.errors.boxes().size(), 1);
         QVERIFY2(s.errors.texts().front().contains("took no data"),
                  qPrintable(s.errors.texts().front()));
         // The window took the next event: the box was answered and the link is still held.
-        QVERIFY(s.window.CloseRS->isEnabled());
+        QVERIFY(findButton(s.window, "CloseRS")->isEnabled());
 
         s.device.resumeReading();
         QCOMPARE(s.device.readFor(300ms), QByteArray());
-        s.click(s.window.Button18);
+        s.click(findButton(s.window, "Button18"));
         QCOMPARE(s.device.expectExactly(bytes({0x11})), QString());
         QCOMPARE(s.errors.boxes().size(), 1);
     }
