@@ -10,10 +10,10 @@
 // operating system.
 namespace systemport {
 
-// What QSerialPort::handle() gives: a file descriptor on POSIX systems, a HANDLE on Windows.
+// What QSerialPort::handle() gives: a file descriptor on Linux, a HANDLE on Windows.
 using PortHandle = decltype(std::declval<const QSerialPort &>().handle());
 
-// The device that a port name stands for. On POSIX systems a bare name ("ttyUSB0") is the
+// The device that a port name stands for. On Linux a bare name ("ttyUSB0") is the
 // device of that name under /dev, a path is taken as given, and symlinks such as
 // /dev/serial/by-id/… are resolved, so that every name of one device locks the same device.
 // On Windows the name is taken as people type it: surrounding spaces go, and COMn in any case,
@@ -59,7 +59,7 @@ enum class FailedOpen
 };
 
 // Why Qt could not open a device that checkAccess() found usable. Tells "in use" only from
-// the system's own answer: a live lock file or EBUSY on POSIX systems, a second open refused
+// the system's own answer: a live lock file or EBUSY on Linux, a second open refused
 // on Windows.
 FailedOpen diagnoseFailedOpen(const QString &devicePath, QSerialPort::SerialPortError error);
 

@@ -21,11 +21,10 @@ public:
     TBlockSerial(const TBlockSerial &) = delete;
     TBlockSerial &operator=(const TBlockSerial &) = delete;
 
-    // Opens the named port for writing, for this program alone, and raises DTR and RTS.
-    // A name without "/" is the device of that name under /dev on POSIX systems ("ttyUSB0");
-    // a path is used as given, its symlinks resolved, so that a device is held by one
-    // program whatever name each one uses; on Windows "COM3" names that port. Anything that
-    // is not a serial port (a file, /dev/null) is refused without being opened.
+    // Opens the device that `portName` stands for (systemport::devicePath) for this program
+    // alone, in systemport::openMode() (write-only on Linux; Windows needs read access too),
+    // and raises DTR and RTS. Anything that is not a serial port (a file, /dev/null) is
+    // refused without being opened.
     bool open(const QString &portName);
 
     // Sets the line; the port must be open.

@@ -105,7 +105,7 @@ std::map<std::string, std::string> stableNamesByTty(const fs::path &byIdFolder)
     return names;
 }
 
-SysfsDescriber::Known SysfsDescriber::read(const std::string &name) const
+SysfsDescriber::Known SysfsDescriber::lookUp(const std::string &name) const
 {
     std::string hardware = sysfsHardwareOf(m_classTty, name).string();
     const unsigned long long inode = hardware.empty() ? 0 : inodeOf(hardware);
@@ -128,7 +128,7 @@ std::vector<std::string> SysfsDescriber::describe(const std::vector<std::string>
         Known port = before != m_known.end() && before->second.inode != 0 &&
                              inodeOf(before->second.hardware) == before->second.inode
                          ? std::move(before->second)
-                         : read(name);
+                         : lookUp(name);
         PortFacts facts = port.facts;
         if (const auto link = stable.find(name); link != stable.end())
             facts.stableName = cleanSystemText(link->second);

@@ -36,7 +36,7 @@ private:
         unsigned long long inode;
         PortFacts facts;
     };
-    Known read(const std::string &name) const;
+    Known lookUp(const std::string &name) const;
 
     std::filesystem::path m_classTty;
     std::filesystem::path m_byIdFolder;

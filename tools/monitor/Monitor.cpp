@@ -25,7 +25,7 @@ Monitor::Monitor(std::chrono::milliseconds gap, std::function<void(const QByteAr
 
 void Monitor::checkLineWith(std::function<std::optional<QStringList>()> lineDifferences)
 {
-    m_lineSettings = std::move(lineDifferences);
+    m_lineDifferences = std::move(lineDifferences);
 }
 
 void Monitor::receive(const QByteArray &bytes)
@@ -68,9 +68,9 @@ void Monitor::flush()
 
 void Monitor::checkLine()
 {
-    if (!m_lineSettings)
+    if (!m_lineDifferences)
         return;
-    const std::optional<QStringList> differences = m_lineSettings();
+    const std::optional<QStringList> differences = m_lineDifferences();
     if (!differences || *differences == m_lastDifferences)
         return;
     m_lastDifferences = *differences;

@@ -40,6 +40,6 @@ private:
     QByteArray m_pending;
     qint64 m_pendingSize = 0; // all bytes of the message, kept or not
     QDateTime m_firstByte;
-    std::function<std::optional<QStringList>()> m_lineSettings;
+    std::function<std::optional<QStringList>()> m_lineDifferences;
     QStringList m_lastDifferences;
 };

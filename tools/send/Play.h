@@ -100,8 +100,10 @@ long long stepsToPlay(const Series &series, const PlayOptions &options);
 PlayResult play(const Series &series, const PlayOptions &options, PlayClock &clock, PlayPort &port,
                 const PlayHooks &hooks);
 
-// The steps that play() would send, each as "+SECONDS  step K  row R  HEX …", handed to
-// `print` one line at a time; stops when `print` returns false (output closed). A loop
-// without a count shows one round. Returns whether every line was taken.
+// The steps that play() would send, one line each, handed to `print` one at a time:
+// "+1.500 s  step 2  row 3  01 31 | 02 32", with "next" for the time of an untimed series and
+// "(nothing)" for a step without messages. A loop without a count shows one round and then
+// says how it goes on. Stops when `print` returns false (output closed); returns whether every
+// line was taken.
 bool dryRun(const Series &series, const PlayOptions &options,
             const std::function<bool(const QString &line)> &print);
