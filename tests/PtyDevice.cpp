@@ -1,7 +1,5 @@
 #include "PtyDevice.h"
 
-#include "ExpectBytes.h"
-
 #include <QDeadlineTimer>
 
 #include <cerrno>
@@ -69,12 +67,6 @@ QByteArray PtyDevice::readFor(std::chrono::milliseconds window)
         got += more;
     }
     return got;
-}
-
-QString PtyDevice::expectExactly(const QByteArray &expected, std::chrono::milliseconds deadline,
-                                 std::chrono::milliseconds quiet)
-{
-    return ::expectExactly(*this, expected, deadline, quiet);
 }
 
 termios PtyDevice::lineSettings() const

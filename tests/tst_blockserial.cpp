@@ -1,3 +1,4 @@
+#include "LinkChecks.h"
 #include "LinuxTerminals.h"
 #include "OpenWatch.h"
 #include "OutputQueue.h"
@@ -461,27 +462,7 @@ private Q_SLOTS:
     void stalledDeviceTimesOutAndNothingStaleArrivesLater()
     {
         PtyDevice device;
-        TBlockSerial link;
-        QVERIFY(link.open(device.slavePath()) && link.configure());
-        device.stopReading();
-
-        const QByteArray message("\x01"
-                                 "12.5",
-                                 5);
-        QElapsedTimer clock;
-        clock.start();
-        QVERIFY(!link.writeBytes(message));
-        const auto limit = writeDeadline(message.size());
-        QVERIFY2(clock.elapsed() >= limit.count() - 50,
-                 qPrintable(QString::number(clock.elapsed())));
-        QVERIFY2(clock.elapsed() <= limit.count() + 500,
-                 qPrintable(QString::number(clock.elapsed())));
-        QVERIFY2(link.lastError().contains("took no data"), qPrintable(link.lastError()));
-
-        device.resumeReading();
-        QCOMPARE(device.readFor(300ms), QByteArray());
-        QVERIFY2(link.writeBytes("\x11"), qPrintable(link.lastError()));
-        QCOMPARE(device.expectExactly("\x11"), QString());
+        checkStallTimesOut(device, device.slavePath(), 500ms);
     }
 
     void stallKeepsEveryMessageWhole_data()

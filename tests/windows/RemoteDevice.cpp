@@ -1,7 +1,6 @@
 #include "RemoteDevice.h"
 
 #include "DeviceHost.h"
-#include "ExpectBytes.h"
 
 #include <cstdio>
 
@@ -35,12 +34,6 @@ QByteArray RemoteDevice::read(qsizetype count, std::chrono::milliseconds deadlin
 QByteArray RemoteDevice::readFor(std::chrono::milliseconds window)
 {
     return bytesAnswer("quiet " + QByteArray::number(window.count()));
-}
-
-QString RemoteDevice::expectExactly(const QByteArray &expected, std::chrono::milliseconds deadline,
-                                    std::chrono::milliseconds quiet)
-{
-    return ::expectExactly(*this, expected, deadline, quiet);
 }
 
 QString RemoteDevice::lineSettings()

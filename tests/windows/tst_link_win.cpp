@@ -1,5 +1,6 @@
 // The serial link on Windows, under Wine, against a pty that rs232-devicehost lends as a COM
 // port; rs232-send.exe with it.
+#include "LinkChecks.h"
 #include "RemoteDevice.h"
 #include "TBlockSerial.h"
 
@@ -108,25 +109,7 @@ private Q_SLOTS:
     void stallTimesOutAndTheNextSendWorks()
     {
         RemoteDevice device;
-        TBlockSerial link;
-        QVERIFY2(link.open(device.portName()) && link.configure(), qPrintable(link.lastError()));
-        device.stopReading();
-        const QByteArray message("\x01"
-                                 "12.5",
-                                 5);
-        QElapsedTimer clock;
-        clock.start();
-        QVERIFY(!link.writeBytes(message));
-        const qint64 limit = writeDeadline(message.size()).count();
-        QVERIFY2(clock.elapsed() >= limit - 50 && clock.elapsed() <= limit + 1000,
-                 qPrintable(QString::number(clock.elapsed())));
-        QVERIFY2(link.lastError().contains("took no data"), qPrintable(link.lastError()));
-        QVERIFY2(!link.lastError().contains(".."), qPrintable(link.lastError()));
-
-        device.resumeReading();
-        QCOMPARE(device.readFor(300ms), QByteArray());
-        QVERIFY2(link.writeByte(0x11), qPrintable(link.lastError()));
-        QCOMPARE(device.expectExactly("\x11"), QString());
+        checkStallTimesOut(device, device.portName(), 1000ms);
     }
 
     void sendToolSendsAndFailsByName()
