@@ -31,6 +31,13 @@ inline QLineEdit *findValueBox(const QWidget &window, int number)
     return findControl<QLineEdit>(window, QStringLiteral("Edit%1").arg(number));
 }
 
+// Types any text, one key press per character; QTest::keyClicks takes ASCII only.
+inline void typeText(QWidget *widget, const QString &text)
+{
+    for (const QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
 inline QPushButton *findChannelButton(const QWidget &window, int number)
 {
     return findButton(window, QStringLiteral("Button%1").arg(number));

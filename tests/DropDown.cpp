@@ -2,6 +2,8 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QScrollBar>
+#include <QTest>
 
 QString firstCutEntry(const QComboBox *box)
 {
@@ -15,4 +17,18 @@ QString firstCutEntry(const QComboBox *box)
                 .arg(view->viewport()->width());
     }
     return {};
+}
+
+QString wholeNamesFault(QComboBox *box, const QRect &geometry)
+{
+    box->showPopup();
+    const QAbstractItemView *view = box->view();
+    if (!QTest::qWaitFor([view] { return view->isVisible(); }))
+        return QStringLiteral("the drop-down did not show");
+    QString fault = view->verticalScrollBar()->isVisible() ? firstCutEntry(box)
+                                                           : QStringLiteral("no scroll bar");
+    box->hidePopup();
+    if (fault.isEmpty() && box->geometry() != geometry)
+        fault = QStringLiteral("the box moved or changed its size");
+    return fault;
 }

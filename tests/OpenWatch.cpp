@@ -58,33 +58,35 @@ QStringList takeOpenedPaths()
     return paths;
 }
 
-// Qt and the C++ library reach open() through either name.
-extern "C" int open64(const char *path, int flags, ...)
+namespace {
+
+using OpenFunction = int (*)(const char *, int, ...);
+
+// Notes the path, refuses the machine's own terminals, and hands the rest to `real`.
+int watchedOpen(OpenFunction real, const char *path, int flags, mode_t mode)
 {
-    va_list arguments;
-    va_start(arguments, flags);
-    const mode_t mode = modeOf(flags, arguments);
-    va_end(arguments);
     note(path);
     if (isMachineTerminal(path)) {
         errno = EACCES;
         return -1;
     }
-    static const auto real = nextOpen<int (*)(const char *, int, ...)>("open64");
     return real(path, flags, mode);
 }
 
-extern "C" int open(const char *path, int flags, ...)
-{
-    va_list arguments;
-    va_start(arguments, flags);
-    const mode_t mode = modeOf(flags, arguments);
-    va_end(arguments);
-    note(path);
-    if (isMachineTerminal(path)) {
-        errno = EACCES;
-        return -1;
+} // namespace
+
+// Qt and the C++ library reach open() through either name; a variadic function must take its
+// own arguments, hence one macro for both.
+#define RS232_WATCHED_OPEN(name)                                                                   \
+    extern "C" int name(const char *path, int flags, ...)                                          \
+    {                                                                                              \
+        va_list arguments;                                                                         \
+        va_start(arguments, flags);                                                                \
+        const mode_t mode = modeOf(flags, arguments);                                              \
+        va_end(arguments);                                                                         \
+        static const auto real = nextOpen<OpenFunction>(#name);                                    \
+        return watchedOpen(real, path, flags, mode);                                               \
     }
-    static const auto real = nextOpen<int (*)(const char *, int, ...)>("open");
-    return real(path, flags, mode);
-}
+
+RS232_WATCHED_OPEN(open64)
+RS232_WATCHED_OPEN(open)

@@ -39,13 +39,6 @@ TForm1::PortLister listing(std::string text)
     };
 }
 
-// Types any text, one key press per character; QTest::keyClicks takes ASCII only.
-void typeText(QWidget *widget, const QString &text)
-{
-    for (const QChar c : text)
-        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
-}
-
 // A shown window with no listed ports, a pty as the device and a catcher for error boxes.
 struct Session
 {
@@ -789,13 +782,7 @@ private Q_SLOTS:
         findPortBox(window)->setStyle(look.get());
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        findPortBox(window)->showPopup();
-        QAbstractItemView *view = findPortBox(window)->view();
-        QTRY_VERIFY(view->isVisible());
-        QVERIFY(view->verticalScrollBar()->isVisible());
-        QCOMPARE(firstCutEntry(findPortBox(window)), QString());
-        findPortBox(window)->hidePopup();
-        QCOMPARE(findPortBox(window)->geometry(), QRect(279, 16, 65, 21));
+        QCOMPARE(wholeNamesFault(findPortBox(window), QRect(279, 16, 65, 21)), QString());
         findPortBox(window)->setStyle(nullptr);
     }
 

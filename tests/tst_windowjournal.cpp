@@ -22,12 +22,26 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// Types any text, one key press per character; QTest::keyClicks takes ASCII only.
-void typeText(QWidget *widget, const QString &text)
+// A shown window with no listed ports whose messages go to a new journal `name`.
+struct JournalledWindow
 {
-    for (const QChar c : text)
-        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
-}
+    QTemporaryDir dir;
+    QString path;
+    ErrorBoxCatcher errors;
+    std::unique_ptr<Journal> journal;
+    TForm1 window{[] {
+        return PortListText();
+    }};
+
+    explicit JournalledWindow(const QString &name)
+        : path(dir.filePath(name))
+        , journal(startJournal(path))
+    {
+        if (journal)
+            recordMessages(window, *journal);
+        window.show();
+    }
+};
 
 } // namespace
 
@@ -38,15 +52,12 @@ class TestWindowJournal : public QObject
 private Q_SLOTS:
     void whatTheWindowSentPlaysBackByteForByte()
     {
-        QTemporaryDir dir;
-        const QString path = dir.filePath("afternoon.csv");
-        ErrorBoxCatcher errors;
+        JournalledWindow s("afternoon.csv");
+        QVERIFY(s.journal);
+        TForm1 &window = s.window;
+        const QString &path = s.path;
+        ErrorBoxCatcher &errors = s.errors;
         PtyDevice device;
-        const std::unique_ptr<Journal> journal = startJournal(path);
-        QVERIFY(journal);
-        TForm1 window([] { return PortListText(); });
-        recordMessages(window, *journal);
-        window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         const auto click = [&window](const char *name) {
             QTest::mouseClick(window.findChild<QPushButton *>(name), Qt::LeftButton);
@@ -106,25 +117,20 @@ private Q_SLOTS:
     // A full disk, as the system reports it: past the size limit a write fails (EFBIG).
     void aRowThatCannotBeWrittenIsShownBeforeTheSendsOwnError()
     {
-        QTemporaryDir dir;
-        const QString path = dir.filePath("journal.csv");
-        ErrorBoxCatcher errors;
-        const std::unique_ptr<Journal> journal = startJournal(path);
-        QVERIFY(journal);
-        TForm1 window([] { return PortListText(); });
-        recordMessages(window, *journal);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        JournalledWindow s("journal.csv");
+        QVERIFY(s.journal);
+        const QString &path = s.path;
+        QVERIFY(QTest::qWaitForWindowExposed(&s.window));
         rlimit before{};
         QCOMPARE(getrlimit(RLIMIT_FSIZE, &before), 0);
         const auto previous = std::signal(SIGXFSZ, SIG_IGN);
         rlimit limited = before;
         limited.rlim_cur = static_cast<rlim_t>(QFileInfo(path).size());
         QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
-        QTest::mouseClick(window.findChild<QPushButton *>("Button18"), Qt::LeftButton);
+        QTest::mouseClick(findButton(s.window, "Button18"), Qt::LeftButton);
         setrlimit(RLIMIT_FSIZE, &before);
         std::signal(SIGXFSZ, previous);
-        QCOMPARE(errors.texts(),
+        QCOMPARE(s.errors.texts(),
                  (QStringList{QString("Cannot write the journal %1: File too large.").arg(path),
                               "No port is open."}));
     }

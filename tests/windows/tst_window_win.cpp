@@ -90,15 +90,8 @@ private Q_SLOTS:
         TForm1 window([list] { return PortListText{list, {}}; });
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        findPortBox(window)->showPopup();
-        QAbstractItemView *view = findPortBox(window)->view();
-        QTRY_VERIFY(view->isVisible());
-        QVERIFY(view->verticalScrollBar()->isVisible());
-        const QModelIndex first = view->model()->index(0, 0);
-        QCOMPARE(first.data().toString(), QString("\\\\.\\COM15"));
-        QCOMPARE(firstCutEntry(findPortBox(window)), QString());
-        findPortBox(window)->hidePopup();
-        QCOMPARE(findPortBox(window)->geometry(), QRect(279, 16, 65, 21));
+        QCOMPARE(findPortBox(window)->itemText(0), QString("\\\\.\\COM15"));
+        QCOMPARE(wholeNamesFault(findPortBox(window), QRect(279, 16, 65, 21)), QString());
     }
 
     void buttonsSendTheirMessages_data()
