@@ -76,6 +76,15 @@ QByteArray fullRows(int rows)
     return csv;
 }
 
+// The messages of a series that sets U1 to `first` … `last`, one digit a step.
+QByteArray u1Steps(int first, int last)
+{
+    QByteArray messages;
+    for (int value = first; value <= last; ++value)
+        messages += QByteArray(1, '\0') + QByteArray::number(value);
+    return messages;
+}
+
 } // namespace
 
 class TestSend : public QObject
@@ -247,14 +256,7 @@ private Q_SLOTS:
         const QByteArray received = readSteps(device, 6, arrivals);
         QVERIFY(send.waitForFinished(10'000));
         QCOMPARE(send.exitCode(), 0);
-        QCOMPARE(received, QByteArray("\x00"
-                                      "1\x00"
-                                      "2\x00"
-                                      "3\x00"
-                                      "4\x00"
-                                      "5\x00"
-                                      "6",
-                                      12));
+        QCOMPARE(received, u1Steps(1, 6));
         // Step k is due k × 100 ms after the first; a loaded machine may be late, never early.
         for (int step = 1; step < 6; ++step)
             QVERIFY2(arrivals[step] - arrivals[0] >= step * 100 - 5,
@@ -454,12 +456,7 @@ private Q_SLOTS:
         const QByteArray received = readSteps(device, 4, arrivals);
         QVERIFY(send.waitForFinished(10'000));
         QCOMPARE(send.exitCode(), 0);
-        QCOMPARE(received, QByteArray("\x00"
-                                      "2\x00"
-                                      "3\x00"
-                                      "4\x00"
-                                      "5",
-                                      8));
+        QCOMPARE(received, u1Steps(2, 5));
         for (int step = 1; step < 4; ++step)
             QVERIFY2(arrivals[step] - arrivals[step - 1] >= 45,
                      qPrintable(QString("%1 ms between").arg(arrivals[step] - arrivals[step - 1])));
