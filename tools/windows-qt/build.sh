@@ -107,6 +107,21 @@ cp "$here/$toolchain" "$prefix/lib/cmake/Qt6/"
 mapflags="-ffile-prefix-map=$work=."
 multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
 
+# Configures, builds and installs one Qt repository into the prefix, in Release, with no
+# build folder in its objects.   build_repository NAME SOURCE TOOLCHAIN [CMAKE-OPTION...]
+build_repository() {
+    local repository=$1 source=$2 toolchain_file=$3 build="$work/build-$1"
+    shift 3
+    say "configuring and building $repository with $jobs jobs"
+    run_step "configuring $repository" "configure-$repository" \
+        cmake -S "$source" -B "$build" -G Ninja \
+        -DCMAKE_TOOLCHAIN_FILE="$toolchain_file" -DCMAKE_INSTALL_PREFIX="$prefix" \
+        -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_FLAGS="$mapflags" -DCMAKE_CXX_FLAGS="$mapflags" \
+        -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF "$@"
+    run_step "$repository" "build-$repository" cmake --build "$build" --parallel "$jobs"
+    run_step "installing $repository" "install-$repository" cmake --install "$build"
+}
+
 # --- qtbase ---------------------------------------------------------------------------------
 # Static, the windows platform the default, every third-party library bundled, only the
 # modules the programs and their tests use. The options that are not plain:
@@ -119,17 +134,11 @@ multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
 #                   font database, which the windows plugin needs, only together with it.
 #   jpeg, gif, ico  off: the programs show no images.
 # Of the platform plugins, the programs use windows and the Wine suites offscreen.
-say "configuring qtbase"
-run_step "configuring qtbase" configure-qtbase \
-    cmake -S "$qtbase" -B "$work/build-qtbase" -G Ninja \
-    -DCMAKE_TOOLCHAIN_FILE="$prefix/lib/cmake/Qt6/$toolchain" \
-    -DCMAKE_INSTALL_PREFIX="$prefix" \
-    -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_C_FLAGS="$mapflags" -DCMAKE_CXX_FLAGS="$mapflags" \
+t0=$SECONDS
+build_repository qtbase "$qtbase" "$prefix/lib/cmake/Qt6/$toolchain" \
     -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR="/usr/lib/$multiarch/cmake" \
     -DBUILD_SHARED_LIBS=OFF -DFEATURE_static_runtime=ON -DFEATURE_relocatable=ON \
     -DQT_QPA_DEFAULT_PLATFORM=windows \
-    -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF \
     -DFEATURE_system_zlib=OFF -DFEATURE_system_pcre2=OFF -DFEATURE_system_png=OFF \
     -DFEATURE_system_freetype=OFF -DFEATURE_system_harfbuzz=OFF \
     -DFEATURE_system_doubleconversion=OFF -DFEATURE_system_libb2=OFF \
@@ -141,10 +150,6 @@ run_step "configuring qtbase" configure-qtbase \
     -DFEATURE_icu=OFF -DFEATURE_glib=OFF -DFEATURE_zstd=OFF \
     -DFEATURE_jpeg=OFF -DFEATURE_gif=OFF -DFEATURE_ico=OFF \
     -DFEATURE_tabletevent=OFF
-say "building qtbase with $jobs jobs"
-t0=$SECONDS
-run_step qtbase build-qtbase cmake --build "$work/build-qtbase" --parallel "$jobs"
-run_step "installing qtbase" install-qtbase cmake --install "$work/build-qtbase"
 t_qtbase=$((SECONDS - t0))
 
 # Qt's own toolchain file loads ours by the path it had here: make that the copy beside it.
@@ -155,17 +160,8 @@ sed -i "s|\"$prefix/lib/cmake/Qt6/$toolchain\"|\"\${CMAKE_CURRENT_LIST_DIR}/$too
     "$qt_toolchain"
 
 # --- qtserialport, against the new prefix ---------------------------------------------------
-say "configuring and building qtserialport"
 t0=$SECONDS
-run_step "configuring qtserialport" configure-qtserialport \
-    cmake -S "$serialport" -B "$work/build-qtserialport" -G Ninja \
-    -DCMAKE_TOOLCHAIN_FILE="$qt_toolchain" \
-    -DCMAKE_INSTALL_PREFIX="$prefix" \
-    -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_C_FLAGS="$mapflags" -DCMAKE_CXX_FLAGS="$mapflags" \
-    -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF
-run_step qtserialport build-qtserialport cmake --build "$work/build-qtserialport" --parallel "$jobs"
-run_step "installing qtserialport" install-qtserialport cmake --install "$work/build-qtserialport"
+build_repository qtserialport "$serialport" "$qt_toolchain"
 t_serialport=$((SECONDS - t0))
 
 # --- no build folder in the prefix ----------------------------------------------------------
@@ -208,8 +204,8 @@ EOF
 # --- pack -----------------------------------------------------------------------------------
 say "packing $name.tar.xz"
 tarball="$out/$name.tar.xz"
-# xz's multi-threaded format is the same for any number of threads, so -T2 and not -T0, which
-# is single-threaded, and different, on a machine with one core.
+# xz's multi-threaded format does not depend on the number of threads; a fixed -T2 keeps to it
+# with every xz (5.2 wrote its single-threaded format for -T0 on one core).
 tar -C "$work" --sort=name --mtime="@$SOURCE_DATE_EPOCH" --owner=0 --group=0 --numeric-owner \
     --format=gnu -cf - "$name" | xz -9 -T2 >"$tarball.part"
 
