@@ -171,11 +171,11 @@ find "$prefix" -name '*.prl' -delete
 rm -rf "$prefix/mkspecs/modules" "$prefix/bin/qmake" "$prefix/bin/target_qt.conf"
 # A Qt module built later against this prefix (a changed Qt Serial Port, say) installs into
 # the prefix wherever it is then.
-relocated='${QT_BUILD_INTERNALS_RELOCATABLE_INSTALL_PREFIX}'
+relocated="\${QT_BUILD_INTERNALS_RELOCATABLE_INSTALL_PREFIX}"
 sed -i "s|set(qtbi_orig_prefix \"$prefix\")|set(qtbi_orig_prefix \"$relocated\")|" \
     "$prefix/lib/cmake/Qt6BuildInternals/QtBuildInternalsExtra.cmake"
 if leftovers=$(grep -rlF "$work" "$prefix"); then
-    echo "$leftovers" | sed "s|^$prefix/|   |"
+    echo "${leftovers//$prefix\//   }"
     die "the prefix names the build folder"
 fi
 
@@ -215,10 +215,12 @@ rm -rf "$prefix"
 fresh=$work/fresh
 mkdir -p "$fresh"
 tar -C "$fresh" -xJf "$tarball.part"
-run_step "building the check" check \
-    bash -c 'cmake -S "$1" -B "$2" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-        -DCMAKE_TOOLCHAIN_FILE="$3/lib/cmake/Qt6/qt.toolchain.cmake" && cmake --build "$2"' \
-    - "$here/check" "$fresh/build" "$fresh/$name"
+build_check() {
+    cmake -S "$here/check" -B "$fresh/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_TOOLCHAIN_FILE="$fresh/$name/lib/cmake/Qt6/qt.toolchain.cmake" &&
+        cmake --build "$fresh/build"
+}
+run_step "building the check" check build_check
 # Windows' own DLLs: no Qt, MinGW runtime or pthread DLL may be needed beside a program.
 windows_dlls=(advapi32 authz comdlg32 d2d1 d3d9 d3d11 dwmapi dwrite dxgi gdi32 imm32 kernel32
     msvcrt netapi32 ole32 oleaut32 setupapi shcore shell32 shlwapi user32 userenv uxtheme version
@@ -228,9 +230,9 @@ for program in check_window tst_check; do
     dlls=$(x86_64-w64-mingw32-objdump -p "$fresh/build/$program.exe" |
         awk '/DLL Name:/ { print tolower($3) }')
     if others=$(grep -Ev "$windows_dll" <<<"$dlls"); then
-        die "$program.exe needs DLLs that are not Windows' own: $(echo $others)"
+        die "$program.exe needs DLLs that are not Windows' own: ${others//$'\n'/ }"
     fi
-    echo "   $program.exe imports only $(echo $dlls)"
+    echo "   $program.exe imports only ${dlls//$'\n'/ }"
 done
 
 mv "$tarball.part" "$tarball"
