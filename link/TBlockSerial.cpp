@@ -2,12 +2,18 @@
 
 #include "Stall.h"
 #include "SystemPort.h"
-#include "SystemText.h"
 
 namespace {
 
 // Anything a device sends is of no use: the program never reads it.
 constexpr qint64 readBufferBytes = 64;
+
+LinkError failure(LinkError::Code code)
+{
+    LinkError error;
+    error.code = code;
+    return error;
+}
 
 } // namespace
 
@@ -29,21 +35,19 @@ bool TBlockSerial::isOpen() const
     return m_port.isOpen();
 }
 
-bool TBlockSerial::fail(const QString &what)
+bool TBlockSerial::fail(LinkError error)
 {
-    m_lastError = what;
+    error.port = m_name;
+    error.device = m_device.isEmpty() ? QString() : systemport::shownName(m_device);
+    m_error = std::move(error);
     return false;
 }
 
-QString TBlockSerial::portLabel() const
+bool TBlockSerial::fail(LinkError::Code code, const QString &reason)
 {
-    const QString device = systemport::shownName(m_device);
-    return device == m_name ? m_name : QStringLiteral("%1 (%2)").arg(m_name, device);
-}
-
-bool TBlockSerial::failOpen(const QString &reason)
-{
-    return fail(QStringLiteral("Cannot open port %1: %2").arg(portLabel(), reason));
+    LinkError error = failure(code);
+    error.reason = reason;
+    return fail(std::move(error));
 }
 
 bool TBlockSerial::open(const QString &portName)
@@ -52,31 +56,30 @@ bool TBlockSerial::open(const QString &portName)
         m_port.close();
     m_name = portName;
     m_device.clear();
-    m_lastError.clear();
+    m_error = {};
     m_kept = false;
     m_unconfirmed = 0;
     if (portName.isEmpty())
-        return fail(QStringLiteral("No port name is given. Type or pick the port to open."));
+        return fail(LinkError::Code::NoPortName);
 
     m_device = systemport::devicePath(portName);
     const systemport::AccessCheck check = systemport::checkAccess(m_device);
     switch (check.access) {
     case systemport::Access::Missing:
-        return failOpen(QStringLiteral("there is no such port."));
-    case systemport::Access::NotSerial:
-        return failOpen(check.reason.isEmpty()
-                            ? QStringLiteral("it is not a serial port.")
-                            : QStringLiteral("it is not a serial port, but %1.").arg(check.reason));
+        return fail(LinkError::Code::NoSuchPort);
+    case systemport::Access::NotSerial: {
+        LinkError error = failure(LinkError::Code::NotSerial);
+        error.what = check.reason;
+        return fail(std::move(error));
+    }
     case systemport::Access::Unreadable:
-        return failOpen(sentence(check.reason));
-    case systemport::Access::Denied:
-        return failOpen(
-            check.ownerGroup.isEmpty()
-                ? QStringLiteral("permission denied: only its owner, %1, may write to it.")
-                      .arg(check.owner)
-                : QStringLiteral("permission denied. Add your user to the group \"%1\", which "
-                                 "owns the device, then log in again.")
-                      .arg(check.ownerGroup));
+        return fail(LinkError::Code::OpenFailed, check.reason);
+    case systemport::Access::Denied: {
+        LinkError error = failure(LinkError::Code::Denied);
+        error.group = check.ownerGroup;
+        error.owner = check.owner;
+        return fail(std::move(error));
+    }
     case systemport::Access::Usable:
         break;
     }
@@ -87,16 +90,16 @@ bool TBlockSerial::open(const QString &portName)
     if (!openDevice()) {
         const QSerialPort::SerialPortError error = m_port.error();
         if (error == QSerialPort::DeviceNotFoundError)
-            return failOpen(QStringLiteral("there is no such port."));
+            return fail(LinkError::Code::NoSuchPort);
         switch (systemport::diagnoseFailedOpen(m_device, error)) {
         case systemport::FailedOpen::InUse:
-            return failOpen(QStringLiteral("it is in use by another program."));
+            return fail(LinkError::Code::InUse);
         case systemport::FailedOpen::NotSerial:
-            return failOpen(QStringLiteral("it is not a serial port."));
+            return fail(LinkError::Code::NotSerial);
         case systemport::FailedOpen::SystemReason:
             break;
         }
-        return failOpen(sentence(m_port.errorString()));
+        return fail(LinkError::Code::OpenFailed, m_port.errorString());
     }
     return true;
 }
@@ -116,14 +119,14 @@ bool TBlockSerial::openDevice()
 bool TBlockSerial::configure(const LineSettings &settings)
 {
     if (!m_port.isOpen())
-        return fail(
-            QStringLiteral("Cannot set the line of port %1: it is not open.").arg(portLabel()));
+        return fail(LinkError::Code::ConfigureShut);
     m_settings = settings;
-    if (!applyLineSettings(m_port, settings))
-        return fail(QStringLiteral("Cannot set the line of port %1 to %2 baud: %3")
-                        .arg(portLabel())
-                        .arg(settings.baudRate)
-                        .arg(sentence(m_port.errorString())));
+    if (!applyLineSettings(m_port, settings)) {
+        LinkError error = failure(LinkError::Code::LineRefused);
+        error.reason = m_port.errorString();
+        error.baudRate = settings.baudRate;
+        return fail(std::move(error));
+    }
     return true;
 }
 
@@ -132,7 +135,7 @@ bool TBlockSerial::reopen(QString *reason)
     m_port.close();
     if (openDevice() && applyLineSettings(m_port, m_settings))
         return true;
-    *reason = sentence(m_port.errorString());
+    *reason = m_port.errorString();
     m_port.close();
     return false;
 }
@@ -142,11 +145,10 @@ bool TBlockSerial::failWrite(const QString &reason)
     // Keep nothing of a failed message: neither Qt's buffer nor the system's output queue.
     m_port.clear(QSerialPort::Output);
     m_port.clearError();
-    const QString failure = QStringLiteral("Cannot write to port %1: %2").arg(portLabel(), reason);
-    QString why;
-    if (systemport::reopenAfterFailedWrite() && !reopen(&why))
-        return fail(failure + QStringLiteral(" It cannot be opened again: ") + why);
-    return fail(failure);
+    LinkError error = failure(LinkError::Code::WriteFailed);
+    error.reason = reason;
+    error.reopenFailed = systemport::reopenAfterFailedWrite() && !reopen(&error.reopenReason);
+    return fail(std::move(error));
 }
 
 void TBlockSerial::withdraw()
@@ -171,11 +173,12 @@ bool TBlockSerial::failStalled(qint64 size, std::chrono::milliseconds limit)
         m_kept = true;
     else
         withdraw();
-    QString what = QStringLiteral("the device took no data for %1 ms. ").arg(limit.count()) +
-                   stallReport(stall, m_unconfirmed);
-    if (!isOpen())
-        what += QStringLiteral(" The port cannot be opened again.");
-    return fail(QStringLiteral("Cannot write to port %1: %2").arg(portLabel(), what));
+    LinkError error = failure(LinkError::Code::Stalled);
+    error.limit = limit;
+    error.stall = stall;
+    error.unconfirmed = m_unconfirmed;
+    error.reopenFailed = !isOpen();
+    return fail(std::move(error));
 }
 
 bool TBlockSerial::drain(const QDeadlineTimer &deadline, QString *reason)
@@ -188,19 +191,14 @@ bool TBlockSerial::drain(const QDeadlineTimer &deadline, QString *reason)
         if (!m_port.waitForBytesWritten(static_cast<int>(deadline.remainingTime()))) {
             if (m_port.error() != QSerialPort::NoError &&
                 m_port.error() != QSerialPort::TimeoutError) {
-                *reason = sentence(m_port.errorString());
+                *reason = m_port.errorString();
                 return false;
             }
             if (deadline.hasExpired())
                 return false;
         }
     }
-    if (!systemport::waitUntilSent(m_port.handle(), deadline, reason)) {
-        if (!reason->isEmpty())
-            *reason = sentence(*reason);
-        return false;
-    }
-    return true;
+    return systemport::waitUntilSent(m_port.handle(), deadline, reason);
 }
 
 bool TBlockSerial::finishKept(const QDeadlineTimer &deadline)
@@ -212,16 +210,14 @@ bool TBlockSerial::finishKept(const QDeadlineTimer &deadline)
     }
     if (!reason.isEmpty())
         return failWrite(reason);
-    return fail(QStringLiteral("Cannot write to port %1: the device has not yet taken the rest of "
-                               "an earlier message. This message was not sent.")
-                    .arg(portLabel()));
+    return fail(LinkError::Code::EarlierPending);
 }
 
 bool TBlockSerial::writeBytes(QByteArrayView bytes)
 {
     if (!m_port.isOpen())
-        return fail(QStringLiteral("Cannot write to port %1: it is not open.").arg(portLabel()));
-    m_lastError.clear();
+        return fail(LinkError::Code::WriteShut);
+    m_error = {};
     const auto limit = writeDeadline(bytes.size());
     const QDeadlineTimer deadline(limit);
     if (m_kept && !finishKept(deadline))
@@ -229,7 +225,7 @@ bool TBlockSerial::writeBytes(QByteArrayView bytes)
 
     m_port.clearError();
     if (m_port.write(bytes.data(), bytes.size()) != bytes.size())
-        return failWrite(sentence(m_port.errorString()));
+        return failWrite(m_port.errorString());
     QString reason;
     if (!drain(deadline, &reason))
         return reason.isEmpty() ? failStalled(bytes.size(), limit) : failWrite(reason);

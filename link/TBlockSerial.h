@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LineSettings.h"
+#include "LinkError.h"
 
 #include <QByteArrayView>
 #include <QDeadlineTimer>
@@ -9,8 +10,9 @@
 
 // The program's one connection to a serial port. It only writes: the device never answers.
 //
-// Every operation returns whether it succeeded; on failure lastError() says, in words for the
-// operator, what failed, on which port, and the system's reason. Nothing is thrown.
+// Every operation returns whether it succeeded; on failure error() says what failed, on which
+// port, and the system's reason, and lastError() says it in words for the operator
+// (linkErrorText). Nothing is thrown.
 class TBlockSerial
 {
 public:
@@ -48,24 +50,24 @@ public:
     bool writeByte(char byte);
 
     bool isOpen() const;
-    QString lastError() const { return m_lastError; }
+    const LinkError &error() const { return m_error; }
+    QString lastError() const { return linkErrorText(m_error); }
 
 private:
     bool openDevice();
-    bool fail(const QString &what);
-    bool failOpen(const QString &reason);
+    bool fail(LinkError error);
+    bool fail(LinkError::Code code, const QString &reason = {});
     bool failWrite(const QString &reason);
     bool failStalled(qint64 size, std::chrono::milliseconds limit);
     bool finishKept(const QDeadlineTimer &deadline);
     bool drain(const QDeadlineTimer &deadline, QString *reason);
     void withdraw();
     bool reopen(QString *reason);
-    QString portLabel() const;
 
     QSerialPort m_port;
     QString m_name;   // as given to open()
     QString m_device; // what it names: systemport::devicePath(m_name)
-    QString m_lastError;
+    LinkError m_error;
     LineSettings m_settings = deviceLine; // as last configured, for a reopen
     bool m_kept = false;                  // a begun message is still on its way (writeBytes)
     qint64 m_unconfirmed = 0;             // sends that a pty took, which shows no queue

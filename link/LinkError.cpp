@@ -1,0 +1,93 @@
+#include "LinkError.h"
+
+#include "SystemText.h"
+
+namespace {
+
+QString portLabel(const LinkError &error)
+{
+    return error.device.isEmpty() || error.device == error.port
+               ? error.port
+               : QStringLiteral("%1 (%2)").arg(error.port, error.device);
+}
+
+// What went wrong on opening, after "Cannot open port …: ".
+QString openReason(const LinkError &error)
+{
+    using Code = LinkError::Code;
+    switch (error.code) {
+    case Code::NoSuchPort:
+        return QStringLiteral("there is no such port.");
+    case Code::NotSerial:
+        return error.what.isEmpty()
+                   ? QStringLiteral("it is not a serial port.")
+                   : QStringLiteral("it is not a serial port, but %1.").arg(error.what);
+    case Code::Denied:
+        return error.group.isEmpty()
+                   ? QStringLiteral("permission denied: only its owner, %1, may write to it.")
+                         .arg(error.owner)
+                   : QStringLiteral("permission denied. Add your user to the group \"%1\", which "
+                                    "owns the device, then log in again.")
+                         .arg(error.group);
+    case Code::InUse:
+        return QStringLiteral("it is in use by another program.");
+    default:
+        return sentence(error.reason);
+    }
+}
+
+// What went wrong on writing, after "Cannot write to port …: ".
+QString writeReason(const LinkError &error)
+{
+    using Code = LinkError::Code;
+    switch (error.code) {
+    case Code::WriteShut:
+        return QStringLiteral("it is not open.");
+    case Code::Stalled:
+        return QStringLiteral("the device took no data for %1 ms. ").arg(error.limit.count()) +
+               stallReport(error.stall, error.unconfirmed) +
+               (error.reopenFailed ? QStringLiteral(" The port cannot be opened again.")
+                                   : QString());
+    case Code::EarlierPending:
+        return QStringLiteral("the device has not yet taken the rest of an earlier message. "
+                              "This message was not sent.");
+    default:
+        return sentence(error.reason) +
+               (error.reopenFailed
+                    ? QStringLiteral(" It cannot be opened again: ") + sentence(error.reopenReason)
+                    : QString());
+    }
+}
+
+} // namespace
+
+QString linkErrorText(const LinkError &error)
+{
+    using Code = LinkError::Code;
+    switch (error.code) {
+    case Code::None:
+        return {};
+    case Code::NoPortName:
+        return QStringLiteral("No port name is given. Type or pick the port to open.");
+    case Code::NoSuchPort:
+    case Code::NotSerial:
+    case Code::Denied:
+    case Code::InUse:
+    case Code::OpenFailed:
+        return QStringLiteral("Cannot open port %1: %2").arg(portLabel(error), openReason(error));
+    case Code::ConfigureShut:
+        return QStringLiteral("Cannot set the line of port %1: it is not open.")
+            .arg(portLabel(error));
+    case Code::LineRefused:
+        return QStringLiteral("Cannot set the line of port %1 to %2 baud: %3")
+            .arg(portLabel(error))
+            .arg(error.baudRate)
+            .arg(sentence(error.reason));
+    case Code::WriteShut:
+    case Code::WriteFailed:
+    case Code::Stalled:
+    case Code::EarlierPending:
+        return QStringLiteral("Cannot write to port %1: %2").arg(portLabel(error), writeReason(error));
+    }
+    return {};
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "Stall.h"
+
+#include <QString>
+
+#include <chrono>
+
+// Why the link failed: a code from a closed set and the facts that go with it. The sentence
+// the operator reads is made from them by linkErrorText(), and nowhere else.
+struct LinkError
+{
+    enum class Code
+    {
+        None,
+        NoPortName,     // open() with an empty name
+        NoSuchPort,     // open: the device is not there
+        NotSerial,      // open: it is no serial port; `what` says what it is instead, if known
+        Denied,         // open: `group` may write to it (join it), or else only `owner`
+        InUse,          // open: another program holds the port
+        OpenFailed,     // open: anything else, with the system's `reason`
+        ConfigureShut,  // configure() on a link that is not open
+        LineRefused,    // configure: the port refused `baudRate` or another setting; `reason`
+        WriteShut,      // a write on a link that is not open
+        WriteFailed,    // a write the system refused, with its `reason`
+        Stalled,        // the device took no data for `limit`; `stall` says what became of it
+        EarlierPending, // the rest of an earlier, kept message is still on its way
+    };
+
+    Code code = Code::None;
+    QString port;   // as given to open()
+    QString device; // the device it names, as the operator reads it (systemport::shownName)
+    QString reason; // the system's own words, as it gave them
+    QString what;   // NotSerial
+    QString group;  // Denied: the group that owns the device and may write to it
+    QString owner;  // Denied: the user that owns it
+    qint32 baudRate = 0;                  // LineRefused
+    std::chrono::milliseconds limit{0};   // Stalled
+    Stall stall = Stall::Withdrawn;       // Stalled
+    qint64 unconfirmed = 0;               // Stalled: earlier sends a pty took, unconfirmed
+    bool reopenFailed = false;            // WriteFailed, Stalled: the port did not open again
+    QString reopenReason;                 // WriteFailed: the system's words for that
+
+    bool ok() const { return code == Code::None; }
+    bool operator==(const LinkError &) const = default;
+};
+
+// The failure as the operator reads it: "Cannot open port ttyUSB0 (/dev/ttyUSB0): …".
+QString linkErrorText(const LinkError &error);
