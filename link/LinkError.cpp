@@ -87,7 +87,8 @@ QString linkErrorText(const LinkError &error)
     case Code::WriteFailed:
     case Code::Stalled:
     case Code::EarlierPending:
-        return QStringLiteral("Cannot write to port %1: %2").arg(portLabel(error), writeReason(error));
+        return QStringLiteral("Cannot write to port %1: %2")
+            .arg(portLabel(error), writeReason(error));
     }
     return {};
 }

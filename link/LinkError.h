@@ -28,18 +28,18 @@ struct LinkError
     };
 
     Code code = Code::None;
-    QString port;   // as given to open()
-    QString device; // the device it names, as the operator reads it (systemport::shownName)
-    QString reason; // the system's own words, as it gave them
-    QString what;   // NotSerial
-    QString group;  // Denied: the group that owns the device and may write to it
-    QString owner;  // Denied: the user that owns it
-    qint32 baudRate = 0;                  // LineRefused
-    std::chrono::milliseconds limit{0};   // Stalled
-    Stall stall = Stall::Withdrawn;       // Stalled
-    qint64 unconfirmed = 0;               // Stalled: earlier sends a pty took, unconfirmed
-    bool reopenFailed = false;            // WriteFailed, Stalled: the port did not open again
-    QString reopenReason;                 // WriteFailed: the system's words for that
+    QString port;        // as given to open()
+    QString device;      // the device it names, as the operator reads it (systemport::shownName)
+    QString reason;      // the system's own words, as it gave them
+    QString what;        // NotSerial
+    QString group;       // Denied: the group that owns the device and may write to it
+    QString owner;       // Denied: the user that owns it
+    qint32 baudRate = 0; // LineRefused
+    std::chrono::milliseconds limit{0}; // Stalled
+    Stall stall = Stall::Withdrawn;     // Stalled
+    qint64 unconfirmed = 0;             // Stalled: earlier sends a pty took, unconfirmed
+    bool reopenFailed = false;          // WriteFailed, Stalled: the port did not open again
+    QString reopenReason;               // WriteFailed: the system's words for that
 
     bool ok() const { return code == Code::None; }
     bool operator==(const LinkError &) const = default;

@@ -28,7 +28,8 @@ inline void checkStallTimesOut(TestDevice &device, const QString &port,
     const qint64 limit = writeDeadline(message.size()).count();
     QVERIFY2(clock.elapsed() >= limit - 50 && clock.elapsed() <= limit + slack.count(),
              qPrintable(QString::number(clock.elapsed())));
-    QVERIFY2(link.lastError().contains("took no data"), qPrintable(link.lastError()));
+    QCOMPARE(link.error().code, LinkError::Code::Stalled);
+    QCOMPARE(link.error().limit.count(), limit);
     QVERIFY2(!link.lastError().contains(".."), qPrintable(link.lastError()));
 
     device.resumeReading();

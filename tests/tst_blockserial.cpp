@@ -133,29 +133,30 @@ private Q_SLOTS:
 
     void openFailures_data()
     {
+        using Code = LinkError::Code;
         QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("reason");
-        QTest::newRow("empty name") << ""
-                                    << "No port name is given";
-        QTest::newRow("missing path") << "/dev/rs232-tester-no-such-port"
-                                      << "there is no such port";
+        QTest::addColumn<Code>("code");
+        QTest::addColumn<QString>("device");
+        QTest::newRow("empty name") << "" << Code::NoPortName << "";
+        QTest::newRow("missing path") << "/dev/rs232-tester-no-such-port" << Code::NoSuchPort
+                                      << "/dev/rs232-tester-no-such-port";
         QTest::newRow("bare name means /dev")
-            << "rs232-tester-no-such-port"
-            << "(/dev/rs232-tester-no-such-port): there is no such port";
-        QTest::newRow("a directory") << "/tmp"
-                                     << "is not a serial port";
+            << "rs232-tester-no-such-port" << Code::NoSuchPort << "/dev/rs232-tester-no-such-port";
+        QTest::newRow("a directory") << "/tmp" << Code::NotSerial << "/tmp";
     }
     void openFailures()
     {
         QFETCH(QString, name);
-        QFETCH(QString, reason);
+        QFETCH(LinkError::Code, code);
+        QFETCH(QString, device);
         TBlockSerial link;
         QVERIFY(!link.open(name));
         QVERIFY(!link.isOpen());
-        QVERIFY2(link.lastError().contains(reason), qPrintable(link.lastError()));
-        if (!name.isEmpty())
-            QVERIFY2(link.lastError().contains(name), qPrintable(link.lastError()));
+        QCOMPARE(link.error().code, code);
+        QCOMPARE(link.error().port, name);
+        QCOMPARE(link.error().device, device);
         QVERIFY(!link.writeBytes("x"));
+        QCOMPARE(link.error().code, LinkError::Code::WriteShut);
     }
 
     void regularFileIsLeftUnchanged()
@@ -171,7 +172,7 @@ private Q_SLOTS:
         const QDateTime modified = QFileInfo(path).lastModified();
         TBlockSerial link;
         QVERIFY(!link.open(path));
-        QVERIFY2(link.lastError().contains("is not a serial port"), qPrintable(link.lastError()));
+        QCOMPARE(link.error().code, LinkError::Code::NotSerial);
         QVERIFY(!link.writeBytes("overwrite"));
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -193,9 +194,8 @@ private Q_SLOTS:
         takeOpenedPaths();
         QVERIFY(!link.open(name));
         const QStringList opened = takeOpenedPaths();
-        QVERIFY2(link.lastError().contains(name) &&
-                     link.lastError().contains("is not a serial port"),
-                 qPrintable(link.lastError()));
+        QCOMPARE(link.error().code, LinkError::Code::NotSerial);
+        QCOMPARE(link.error().port, name);
         QVERIFY2(!opened.join(' ').contains("/dev/"), qPrintable(opened.join(' ')));
 
         // The watch does see the opens that Qt makes.
@@ -283,9 +283,9 @@ private Q_SLOTS:
         takeOpenedPaths();
         QVERIFY(!link.open(name));
         const QStringList opened = takeOpenedPaths();
-        QVERIFY2(link.lastError().startsWith("Cannot open port " + name) &&
-                     link.lastError().contains("it is not a serial port, but " + what),
-                 qPrintable(link.lastError()));
+        QCOMPARE(link.error().code, LinkError::Code::NotSerial);
+        QCOMPARE(link.error().port, name);
+        QVERIFY2(link.error().what.startsWith(what), qPrintable(link.error().what));
         QVERIFY2(opened.isEmpty(), qPrintable(opened.join(' ')));
         QVERIFY(!link.writeBytes("x"));
     }
@@ -382,9 +382,8 @@ private Q_SLOTS:
         QVERIFY(first.open(device.slavePath()));
         TBlockSerial second;
         QVERIFY(!second.open(device.slavePath()));
-        QVERIFY2(second.lastError().contains("in use by another program"),
-                 qPrintable(second.lastError()));
-        QVERIFY2(second.lastError().contains(device.slavePath()), qPrintable(second.lastError()));
+        QCOMPARE(second.error().code, LinkError::Code::InUse);
+        QCOMPARE(second.error().port, device.slavePath());
         // The first holder is not disturbed.
         QVERIFY(first.writeBytes("ok"));
         QCOMPARE(device.expectExactly("ok"), QString());
@@ -447,8 +446,8 @@ private Q_SLOTS:
         QVERIFY(!link.writeBytes(QByteArray("\x01"
                                             "12.5",
                                             5)));
-        QVERIFY2(link.lastError().startsWith("Cannot write to port " + device.slavePath()),
-                 qPrintable(link.lastError()));
+        QCOMPARE(link.error().code, LinkError::Code::WriteFailed);
+        QCOMPARE(link.error().port, device.slavePath());
 
         const auto cpuBefore = cpuTime();
         QTest::qWait(500);
@@ -516,13 +515,9 @@ private Q_SLOTS:
         while (sent < 5000 && link.writeBytes(message(sent)))
             ++sent;
         QVERIFY2(sent > 0 && sent < 5000, qPrintable(QString::number(sent)));
-        const QString error = link.lastError();
-        QVERIFY2(error.contains("took no data") &&
-                     error.contains(QString("The %1 sends before it went to a pseudo-terminal, "
-                                            "which shows no queue")
-                                        .arg(sent)),
-                 qPrintable(error));
-        QVERIFY2(error.contains("Nothing of this message was sent."), qPrintable(error));
+        QCOMPARE(link.error().code, LinkError::Code::Stalled);
+        QCOMPARE(link.error().stall, Stall::Withdrawn);
+        QCOMPARE(link.error().unconfirmed, qint64(sent));
 
         const qsizetype size = message(0).size();
         QByteArray received = device.read(sent * size - size);

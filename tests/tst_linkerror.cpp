@@ -1,0 +1,105 @@
+// The sentences that the link's failures are shown in, made by linkErrorText() alone.
+#include "LinkError.h"
+
+#include <QTest>
+
+namespace {
+
+LinkError failure(LinkError::Code code, const QString &port = QStringLiteral("ttyUSB0"),
+                  const QString &device = QStringLiteral("/dev/ttyUSB0"))
+{
+    LinkError error;
+    error.code = code;
+    error.port = port;
+    error.device = device;
+    return error;
+}
+
+} // namespace
+
+class TestLinkError : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void sentences_data()
+    {
+        using Code = LinkError::Code;
+        QTest::addColumn<LinkError>("error");
+        QTest::addColumn<QString>("text");
+        const QString open = "Cannot open port ttyUSB0 (/dev/ttyUSB0): ";
+        const QString write = "Cannot write to port /dev/pts/3: ";
+
+        QTest::newRow("none") << LinkError() << "";
+        QTest::newRow("no name") << failure(Code::NoPortName, "", "")
+                                 << "No port name is given. Type or pick the port to open.";
+        QTest::newRow("missing") << failure(Code::NoSuchPort) << open + "there is no such port.";
+        LinkError console = failure(Code::NotSerial);
+        console.what = "the console";
+        QTest::newRow("not serial, known")
+            << console << open + "it is not a serial port, but the console.";
+        QTest::newRow("not serial") << failure(Code::NotSerial, "NUL", "NUL")
+                                    << "Cannot open port NUL: it is not a serial port.";
+        LinkError group = failure(Code::Denied);
+        group.group = "dialout";
+        group.owner = "root";
+        QTest::newRow("denied, a group")
+            << group
+            << open + "permission denied. Add your user to the group \"dialout\", which owns the "
+                      "device, then log in again.";
+        LinkError owner = failure(Code::Denied);
+        owner.owner = "alice";
+        QTest::newRow("denied, the owner")
+            << owner << open + "permission denied: only its owner, alice, may write to it.";
+        QTest::newRow("in use") << failure(Code::InUse)
+                                << open + "it is in use by another program.";
+        LinkError system = failure(Code::OpenFailed);
+        system.reason = "File name too long";
+        QTest::newRow("system reason") << system << open + "File name too long.";
+        system.reason = "Access is denied.";
+        QTest::newRow("a reason with its full stop") << system << open + "Access is denied.";
+        QTest::newRow("configure, not open")
+            << failure(Code::ConfigureShut)
+            << "Cannot set the line of port ttyUSB0 (/dev/ttyUSB0): it is not open.";
+        LinkError line = failure(Code::LineRefused, "COM3", "COM3");
+        line.baudRate = 19200;
+        line.reason = "The parameter is incorrect.";
+        QTest::newRow("line refused")
+            << line
+            << "Cannot set the line of port COM3 to 19200 baud: The parameter is incorrect.";
+        QTest::newRow("write, not open")
+            << failure(Code::WriteShut, "/dev/pts/3", "/dev/pts/3") << write + "it is not open.";
+        LinkError gone = failure(Code::WriteFailed, "/dev/pts/3", "/dev/pts/3");
+        gone.reason = "Input/output error";
+        QTest::newRow("write failed") << gone << write + "Input/output error.";
+        gone.reopenFailed = true;
+        gone.reopenReason = "No such file or directory";
+        QTest::newRow("write failed, not reopened")
+            << gone
+            << write + "Input/output error. It cannot be opened again: No such file or directory.";
+        LinkError stall = failure(Code::Stalled, "/dev/pts/3", "/dev/pts/3");
+        stall.limit = std::chrono::milliseconds(1011);
+        stall.stall = Stall::Withdrawn;
+        QTest::newRow("stalled") << stall
+                                 << write + "the device took no data for 1011 ms. Nothing of "
+                                            "this message was sent.";
+        stall.reopenFailed = true;
+        QTest::newRow("stalled, not reopened")
+            << stall
+            << write + "the device took no data for 1011 ms. Nothing of this message was sent. "
+                       "The port cannot be opened again.";
+        QTest::newRow("an earlier message pending")
+            << failure(Code::EarlierPending, "/dev/pts/3", "/dev/pts/3")
+            << write + "the device has not yet taken the rest of an earlier message. This "
+                       "message was not sent.";
+    }
+    void sentences()
+    {
+        QFETCH(LinkError, error);
+        QTEST(linkErrorText(error), "text");
+        QVERIFY(!linkErrorText(error).contains(".."));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLinkError)
+#include "tst_linkerror.moc"
