@@ -78,7 +78,7 @@ RowMessage rowMessage(const QString &cell, const QStringList &values)
                 QStringLiteral("a %1 row holds %1's value only.").arg(nameOf(named->channel)));
         RowMessage row{channelSend(named->channel, values.at(named->channel - 1)), {}, 0};
         if (!row.message.built.ok())
-            return fault(named->channel, row.message.built.error);
+            return fault(named->channel, row.message.built.error());
         return row;
     }
     case MessageKind::AllChannels:
@@ -86,7 +86,7 @@ RowMessage rowMessage(const QString &cell, const QStringList &values)
         for (int number = 1; number <= channelCount; ++number) {
             const BuiltMessage one = channelMessage(number, values.at(number - 1));
             if (!one.ok())
-                return fault(number, one.error);
+                return fault(number, one.error());
         }
         return {allChannelsSend(values), {}, 0};
     case MessageKind::ClearAll:

@@ -120,7 +120,7 @@ private Q_SLOTS:
             kind == int(MessageKind::Channel)       ? channelSend(channel, values[0])
             : kind == int(MessageKind::AllChannels) ? allChannelsSend(values)
                                                     : clearAllSend();
-        QVERIFY2(message.built.ok(), qPrintable(message.built.error));
+        QVERIFY2(message.built.ok(), qPrintable(message.built.error()));
         QCOMPARE(journalLine({milliseconds(tMs), at(time), message, error}), expected);
     }
 

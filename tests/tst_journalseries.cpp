@@ -169,7 +169,7 @@ private Q_SLOTS:
         const std::vector<SeriesStep> steps = stepsOf(series);
         QCOMPARE(steps.size(), std::size_t(4));
         for (qsizetype i = 0; i < messages.size(); ++i) {
-            QVERIFY2(messages[i].built.ok(), qPrintable(messages[i].built.error));
+            QVERIFY2(messages[i].built.ok(), qPrintable(messages[i].built.error()));
             const QList<SentMessage> &played = steps[std::size_t(i)].messages;
             QCOMPARE(played.size(), 1);
             QCOMPARE(played.front().built.bytes, messages[i].built.bytes);

@@ -45,7 +45,7 @@ private Q_SLOTS:
         QFETCH(QString, value);
         QFETCH(QByteArray, expected);
         const BuiltMessage message = ::channelMessage(channel, value);
-        QVERIFY2(message.ok(), qPrintable(message.error));
+        QVERIFY2(message.ok(), qPrintable(message.error()));
         QCOMPARE(message.bytes, expected);
     }
 
@@ -64,37 +64,51 @@ private Q_SLOTS:
 
     void refusedValues_data()
     {
+        using Code = MessageFault::Code;
         QTest::addColumn<QString>("value");
-        QTest::addColumn<QString>("reason");
-        QTest::newRow("nine bytes") << "123456789"
-                                    << "longer than 8 bytes";
-        QTest::newRow("a character that no 8-bit code page has") << "1中"
-                                                                 << "code page";
-        QTest::newRow("a line break") << "12.5\r\n"
-                                      << "control character";
-        QTest::newRow("a NUL") << QString("1") + QChar(0) + "2"
-                               << "control character";
-        QTest::newRow("DEL") << "1\x7f"
-                             << "control character";
-        QTest::newRow("a C1 control") << QString(QChar(0x9B)) + "2J"
-                                      << "control character";
+        QTest::addColumn<Code>("code");
+        QTest::newRow("nine bytes") << "123456789" << Code::TooLong;
+        QTest::newRow("a character that no 8-bit code page has") << "1中" << Code::OutsideCodePage;
+        QTest::newRow("a line break") << "12.5\r\n" << Code::ControlCharacter;
+        QTest::newRow("a NUL") << QString("1") + QChar(0) + "2" << Code::ControlCharacter;
+        QTest::newRow("DEL") << "1\x7f" << Code::ControlCharacter;
+        QTest::newRow("a C1 control") << QString(QChar(0x9B)) + "2J" << Code::ControlCharacter;
     }
     void refusedValues()
     {
         QFETCH(QString, value);
-        QFETCH(QString, reason);
+        QFETCH(MessageFault::Code, code);
         const BuiltMessage single = ::channelMessage(3, value);
-        QVERIFY(!single.ok());
         QVERIFY(single.bytes.isEmpty());
-        QVERIFY2(single.error.contains("U3") && single.error.contains(reason),
-                 qPrintable(single.error));
+        QCOMPARE(single.fault, (MessageFault{code, 3, 0}));
 
         QStringList values = emptyValues();
         values[13] = value;
         const BuiltMessage all = allChannelsMessage(values);
-        QVERIFY(!all.ok());
         QVERIFY(all.bytes.isEmpty());
-        QVERIFY2(all.error.contains("H2"), qPrintable(all.error));
+        QCOMPARE(all.fault, (MessageFault{code, 14, 0}));
+    }
+
+    void faultTexts_data()
+    {
+        using Code = MessageFault::Code;
+        QTest::addColumn<MessageFault>("fault");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("control") << MessageFault{Code::ControlCharacter, 3, 0}
+                                 << "The value of U3 has a control character, such as a line "
+                                    "break or a tab; a value is printable text.";
+        QTest::newRow("code page") << MessageFault{Code::OutsideCodePage, 16, 0}
+                                   << "The value of H4 has a character that the serial line's "
+                                      "code page cannot carry.";
+        QTest::newRow("too long") << MessageFault{Code::TooLong, 5, 0}
+                                  << "The value of I1 is longer than 8 bytes.";
+        QTest::newRow("count") << MessageFault{Code::ValueCount, 0, 15}
+                               << "Send all needs 16 values, not 15.";
+    }
+    void faultTexts()
+    {
+        QFETCH(MessageFault, fault);
+        QTEST(messageFaultText(fault), "text");
     }
 
     void allChannels_data()
@@ -120,7 +134,7 @@ private Q_SLOTS:
         QFETCH(QStringList, values);
         QFETCH(QByteArray, expected);
         const BuiltMessage message = allChannelsMessage(values);
-        QVERIFY2(message.ok(), qPrintable(message.error));
+        QVERIFY2(message.ok(), qPrintable(message.error()));
         QCOMPARE(message.bytes, expected);
     }
 
@@ -142,7 +156,8 @@ private Q_SLOTS:
 
     void allChannelsNeedsSixteenValues()
     {
-        QVERIFY(!allChannelsMessage(QStringList(15, QString())).ok());
+        QCOMPARE(allChannelsMessage(QStringList(15, QString())).fault,
+                 (MessageFault{MessageFault::Code::ValueCount, 0, 15}));
     }
 
     void clearAllIsOneByte() { QCOMPARE(clearAllMessage(), bytes({0x11})); }

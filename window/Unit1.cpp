@@ -234,6 +234,6 @@ QString TForm1::write(const SentMessage &message)
     if (!Serial)
         return QStringLiteral("No port is open.");
     if (!message.built.ok())
-        return message.built.error;
+        return message.built.error();
     return Serial->writeBytes(message.built.bytes) ? QString() : Serial->lastError();
 }

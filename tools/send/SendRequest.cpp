@@ -50,7 +50,7 @@ SendRequest buildSendRequest(SendMode mode, const QStringList &assignments)
         if (mode == SendMode::EachChannel) {
             const SentMessage message = channelSend(assignment.channel, assignment.value);
             if (!message.built.ok())
-                return {{}, message.built.error};
+                return {{}, message.built.error()};
             request.messages << message;
             continue;
         }
@@ -65,7 +65,7 @@ SendRequest buildSendRequest(SendMode mode, const QStringList &assignments)
     if (mode == SendMode::AllChannels) {
         const SentMessage message = allChannelsSend(values);
         if (!message.built.ok())
-            return {{}, message.built.error};
+            return {{}, message.built.error()};
         request.messages << message;
     }
     return request;

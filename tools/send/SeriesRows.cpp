@@ -116,7 +116,7 @@ QString rowMessages(const CsvRecord &record, const Series::Header &header, bool 
         // Each value is checked alone, so that the fault is placed in its cell.
         const SentMessage message = channelSend(number, value);
         if (!message.built.ok())
-            return atCell(record.row, column, message.built.error);
+            return atCell(record.row, column, message.built.error());
         if (!allChannels)
             step.messages << message;
         any = true;
