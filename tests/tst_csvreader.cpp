@@ -21,7 +21,7 @@ QStringList shown(const CsvTable &table)
         out << QString("error %1:%2 %3")
                    .arg(table.error->row)
                    .arg(table.error->column)
-                   .arg(QString::fromStdString(table.error->message));
+                   .arg(QString::fromStdString(csvErrorText(*table.error)));
     return out;
 }
 
@@ -32,6 +32,38 @@ class TestCsvReader : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void faults_data()
+    {
+        using Code = CsvError::Code;
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<CsvError>("fault");
+        QTest::newRow("text after a quote")
+            << QByteArray("a\n\"x\"y") << 0 << CsvError{2, 1, Code::TextAfterQuote};
+        QTest::newRow("a quote inside")
+            << QByteArray("a,b\"c") << 0 << CsvError{1, 2, Code::QuoteInPlainField};
+        QTest::newRow("never ends")
+            << QByteArray("a,\"b\n") << 0 << CsvError{1, 2, Code::UnendedQuote};
+        QTest::newRow("one field too many")
+            << QByteArray("a,b\nc,d,e") << 2 << CsvError{2, 3, Code::TooManyFields};
+        QTest::newRow("a last empty field too many")
+            << QByteArray("a,b,") << 2 << CsvError{1, 3, Code::TooManyFields};
+    }
+    void faults()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(int, limit);
+        QFETCH(CsvError, fault);
+        CsvReader reader(std::string_view(text.constData(), std::size_t(text.size())), ',');
+        if (limit > 0)
+            reader.limitFields(std::size_t(limit));
+        CsvRecord record;
+        while (reader.next(record)) {
+        }
+        QVERIFY(reader.error());
+        QCOMPARE(*reader.error(), fault);
+    }
+
     void reads_data()
     {
         QTest::addColumn<QByteArray>("text");

@@ -30,7 +30,7 @@ bool CsvReader::next(CsvRecord &record)
     for (;;) {
         const int column = static_cast<int>(record.fields.size()) + 1;
         if (record.fields.size() >= m_fieldLimit) {
-            m_error = CsvError{m_row, column, m_tooMany};
+            m_error = CsvError{m_row, column, CsvError::Code::TooManyFields};
             return false;
         }
         std::string field;
@@ -44,7 +44,7 @@ bool CsvReader::next(CsvRecord &record)
             ++m_at;
             if (m_at >= m_text.size()) {
                 if (record.fields.size() >= m_fieldLimit) {
-                    m_error = CsvError{m_row, column + 1, m_tooMany};
+                    m_error = CsvError{m_row, column + 1, CsvError::Code::TooManyFields};
                     return false;
                 }
                 record.fields.emplace_back();
@@ -56,7 +56,7 @@ bool CsvReader::next(CsvRecord &record)
             skipLineEnd();
             return true;
         }
-        m_error = CsvError{m_row, column, "text after the closing quote"};
+        m_error = CsvError{m_row, column, CsvError::Code::TextAfterQuote};
         return false;
     }
 }
@@ -66,7 +66,7 @@ std::optional<CsvError> CsvReader::readPlain(std::string &field, int column)
     const std::size_t start = m_at;
     while (m_at < m_text.size() && m_text[m_at] != m_separator && !atLineEnd()) {
         if (m_text[m_at] == '"')
-            return CsvError{m_row, column, "a quote inside a field that does not start with one"};
+            return CsvError{m_row, column, CsvError::Code::QuoteInPlainField};
         ++m_at;
     }
     field.assign(m_text.substr(start, m_at - start));
@@ -79,7 +79,7 @@ std::optional<CsvError> CsvReader::readQuoted(std::string &field, int column)
     for (;;) {
         const std::size_t quote = m_text.find('"', m_at);
         if (quote == std::string_view::npos)
-            return CsvError{m_row, column, "a quoted field that never ends"};
+            return CsvError{m_row, column, CsvError::Code::UnendedQuote};
         field.append(m_text.substr(m_at, quote - m_at));
         m_at = quote + 1;
         if (m_at < m_text.size() && m_text[m_at] == '"') {
@@ -117,4 +117,19 @@ CsvTable readCsv(std::string_view text, char separator)
         table.records.push_back(record); // as far as it was read
 
     return table;
+}
+
+std::string csvErrorText(const CsvError &error)
+{
+    switch (error.code) {
+    case CsvError::Code::TooManyFields:
+        return "too many fields";
+    case CsvError::Code::TextAfterQuote:
+        return "text after the closing quote";
+    case CsvError::Code::QuoteInPlainField:
+        return "a quote inside a field that does not start with one";
+    case CsvError::Code::UnendedQuote:
+        return "a quoted field that never ends";
+    }
+    return {};
 }

@@ -18,12 +18,26 @@ struct CsvRecord
     std::vector<std::string> fields;
 };
 
+// Where the text stops being CSV, and how.
 struct CsvError
 {
-    int row;
-    int column; // 1 for the first field
-    std::string message;
+    enum class Code
+    {
+        TooManyFields,     // more fields than limitFields() allows
+        TextAfterQuote,    // "a"b
+        QuoteInPlainField, // a"b
+        UnendedQuote,      // "a… to the end of the text
+    };
+    int row = 0;
+    int column = 0; // 1 for the first field
+    Code code = Code::TooManyFields;
+
+    bool operator==(const CsvError &) const = default;
 };
+
+// The fault in words, "a quoted field that never ends"; TooManyFields has none of its own,
+// since only the reader's caller knows what the limit stands for.
+std::string csvErrorText(const CsvError &error);
 
 // Reads one record at a time, so that a fault stops the reading where it is and a large file
 // is never held twice.
@@ -36,11 +50,7 @@ public:
     bool next(CsvRecord &record);
     // From now on a record with more than `fields` fields is a fault, found at the first
     // field too many, so that a line of a million commas is never held.
-    void limitFields(std::size_t fields, std::string message)
-    {
-        m_fieldLimit = fields;
-        m_tooMany = std::move(message);
-    }
+    void limitFields(std::size_t fields) { m_fieldLimit = fields; }
     const std::optional<CsvError> &error() const { return m_error; }
 
 private:
@@ -55,7 +65,6 @@ private:
     int m_row = 1;
     std::optional<CsvError> m_error;
     std::size_t m_fieldLimit = std::string::npos;
-    std::string m_tooMany;
 };
 
 // The separator that the header row, the first line of `text`, uses: the first comma,

@@ -2,6 +2,32 @@
 
 #include "SeriesRows.h"
 
+namespace {
+
+// The CSV reader's fault at its cell; `tooMany` says what a field too many goes beyond.
+QString csvFault(const CsvError &fault, const QString &tooMany)
+{
+    const QString what = fault.code == CsvError::Code::TooManyFields
+                             ? tooMany
+                             : QString::fromStdString(csvErrorText(fault));
+    return atCell(fault.row, fault.column, what + '.');
+}
+
+QString rowTooWide(std::size_t width)
+{
+    return QStringLiteral("the row has more cells than the header's %1").arg(width);
+}
+
+QString headerTooWide()
+{
+    return QStringLiteral("the header has more cells than t, the %1 channels and the journal's "
+                          "%2 columns")
+        .arg(channelCount)
+        .arg(journalColumnCount);
+}
+
+} // namespace
+
 Series::Cursor::Cursor(const Series &series, SkippedRows *skipped)
     : m_series(&series)
     , m_skipped(skipped)
@@ -10,10 +36,7 @@ Series::Cursor::Cursor(const Series &series, SkippedRows *skipped)
                series.m_separator)
 {
     m_reader.next(m_record); // the header
-    m_reader.limitFields(series.m_header.width,
-                         QStringLiteral("the row has more cells than the header's %1")
-                             .arg(series.m_header.width)
-                             .toStdString());
+    m_reader.limitFields(series.m_header.width);
 }
 
 bool Series::Cursor::next(SeriesStep &step)
@@ -38,8 +61,7 @@ bool Series::Cursor::nextRow(SeriesStep &step)
 {
     if (!m_error.isEmpty() || !m_reader.next(m_record)) {
         if (const std::optional<CsvError> &fault = m_reader.error(); fault && m_error.isEmpty())
-            m_error =
-                atCell(fault->row, fault->column, QString::fromStdString(fault->message) + '.');
+            m_error = csvFault(*fault, rowTooWide(m_series->m_header.width));
         return false;
     }
     const Header &header = m_series->m_header;
@@ -82,14 +104,11 @@ Series Series::check(QByteArray utf8, const SeriesOptions &options)
                                 static_cast<std::size_t>(series.m_text.size()));
     series.m_separator = csvSeparator(text);
     CsvReader reader(text, series.m_separator);
-    reader.limitFields(1 + channelCount + journalColumnCount,
-                       "the header has more cells than t, the 16 channels and the journal's 4 "
-                       "columns");
+    reader.limitFields(1 + channelCount + journalColumnCount);
     CsvRecord first;
     if (!reader.next(first)) {
         if (const std::optional<CsvError> &fault = reader.error())
-            series.error =
-                atCell(fault->row, fault->column, QString::fromStdString(fault->message) + '.');
+            series.error = csvFault(*fault, headerTooWide());
         else
             series.error =
                 QStringLiteral("the series is empty: it needs a header row of channels.");
