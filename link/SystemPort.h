@@ -1,5 +1,7 @@
 #pragma once
 
+#include "OutputQueue.h"
+
 #include <QDeadlineTimer>
 #include <QSerialPort>
 #include <QString>
@@ -81,8 +83,7 @@ bool showsOutputQueue(PortHandle handle);
 bool reopenAfterFailedWrite();
 
 // Waits until the system has put every byte handed to it on the line, or the deadline passes.
-// `handle` is QSerialPort::handle(). False when bytes are still queued at the deadline, with
-// `reason` left empty, or when the system reports a failure, with its reason.
-bool waitUntilSent(PortHandle handle, QDeadlineTimer deadline, QString *reason);
+// `handle` is QSerialPort::handle().
+QueueWait waitUntilSent(PortHandle handle, QDeadlineTimer deadline);
 
 } // namespace systemport

@@ -189,20 +189,19 @@ bool reopenAfterFailedWrite()
     return false;
 }
 
-bool waitUntilSent(PortHandle handle, QDeadlineTimer deadline, QString *reason)
+QueueWait waitUntilSent(PortHandle handle, QDeadlineTimer deadline)
 {
     const int fd = handle;
     return waitForEmptyQueue(
-        [fd](QString *failure) -> qint64 {
+        [fd]() -> QueueReading {
             int queued = 0;
             if (::ioctl(fd, TIOCOUTQ, &queued) == 0)
-                return queued;
+                return {queued, {}};
             if (errno == ENOTTY || errno == EINVAL)
-                return 0; // a device that cannot tell keeps no queue we could wait for
-            *failure = systemReason(errno);
-            return -1;
+                return {0, {}}; // a device that cannot tell keeps no queue we could wait for
+            return {-1, systemReason(errno)};
         },
-        deadline, reason);
+        deadline);
 }
 
 } // namespace systemport

@@ -115,19 +115,18 @@ bool reopenAfterFailedWrite()
     return true;
 }
 
-bool waitUntilSent(PortHandle handle, QDeadlineTimer deadline, QString *reason)
+QueueWait waitUntilSent(PortHandle handle, QDeadlineTimer deadline)
 {
     // FlushFileBuffers would wait for the line too, but without a limit.
     return waitForEmptyQueue(
-        [handle](QString *failure) -> qint64 {
+        [handle]() -> QueueReading {
             DWORD errors = 0;
             COMSTAT status{};
             if (ClearCommError(handle, &errors, &status))
-                return status.cbOutQue;
-            *failure = systemMessage(GetLastError());
-            return -1;
+                return {static_cast<qint64>(status.cbOutQue), {}};
+            return {-1, systemMessage(GetLastError())};
         },
-        deadline, reason);
+        deadline);
 }
 
 } // namespace systemport

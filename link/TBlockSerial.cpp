@@ -130,14 +130,14 @@ bool TBlockSerial::configure(const LineSettings &settings)
     return true;
 }
 
-bool TBlockSerial::reopen(QString *reason)
+std::optional<QString> TBlockSerial::reopen()
 {
     m_port.close();
     if (openDevice() && applyLineSettings(m_port, m_settings))
-        return true;
-    *reason = m_port.errorString();
+        return std::nullopt;
+    const QString reason = m_port.errorString();
     m_port.close();
-    return false;
+    return reason;
 }
 
 bool TBlockSerial::failWrite(const QString &reason)
@@ -147,7 +147,12 @@ bool TBlockSerial::failWrite(const QString &reason)
     m_port.clearError();
     LinkError error = failure(LinkError::Code::WriteFailed);
     error.reason = reason;
-    error.reopenFailed = systemport::reopenAfterFailedWrite() && !reopen(&error.reopenReason);
+    if (systemport::reopenAfterFailedWrite()) {
+        if (const std::optional<QString> why = reopen()) {
+            error.reopenFailed = true;
+            error.reopenReason = *why;
+        }
+    }
     return fail(std::move(error));
 }
 
@@ -159,9 +164,8 @@ void TBlockSerial::withdraw()
         m_port.clearError();
     }
     // Closing drops Qt's copy and leaves alone what a pty took of earlier messages.
-    QString why;
     if (!queueShown || systemport::reopenAfterFailedWrite())
-        reopen(&why);
+        reopen();
 }
 
 bool TBlockSerial::failStalled(qint64 size, std::chrono::milliseconds limit)
@@ -181,35 +185,33 @@ bool TBlockSerial::failStalled(qint64 size, std::chrono::milliseconds limit)
     return fail(std::move(error));
 }
 
-bool TBlockSerial::drain(const QDeadlineTimer &deadline, QString *reason)
+QueueWait TBlockSerial::drain(const QDeadlineTimer &deadline)
 {
-    reason->clear();
+    const QueueWait late{QueueWait::Outcome::Deadline, {}};
     // One wait may hand over only part of the message.
     while (m_port.bytesToWrite() > 0) {
         if (deadline.hasExpired())
-            return false;
+            return late;
         if (!m_port.waitForBytesWritten(static_cast<int>(deadline.remainingTime()))) {
             if (m_port.error() != QSerialPort::NoError &&
-                m_port.error() != QSerialPort::TimeoutError) {
-                *reason = m_port.errorString();
-                return false;
-            }
+                m_port.error() != QSerialPort::TimeoutError)
+                return {QueueWait::Outcome::Failed, m_port.errorString()};
             if (deadline.hasExpired())
-                return false;
+                return late;
         }
     }
-    return systemport::waitUntilSent(m_port.handle(), deadline, reason);
+    return systemport::waitUntilSent(m_port.handle(), deadline);
 }
 
 bool TBlockSerial::finishKept(const QDeadlineTimer &deadline)
 {
-    QString reason;
-    if (drain(deadline, &reason)) {
+    const QueueWait wait = drain(deadline);
+    if (wait.sent()) {
         m_kept = false;
         return true;
     }
-    if (!reason.isEmpty())
-        return failWrite(reason);
+    if (wait.outcome == QueueWait::Outcome::Failed)
+        return failWrite(wait.reason);
     return fail(LinkError::Code::EarlierPending);
 }
 
@@ -226,9 +228,11 @@ bool TBlockSerial::writeBytes(QByteArrayView bytes)
     m_port.clearError();
     if (m_port.write(bytes.data(), bytes.size()) != bytes.size())
         return failWrite(m_port.errorString());
-    QString reason;
-    if (!drain(deadline, &reason))
-        return reason.isEmpty() ? failStalled(bytes.size(), limit) : failWrite(reason);
+    const QueueWait wait = drain(deadline);
+    if (wait.outcome == QueueWait::Outcome::Deadline)
+        return failStalled(bytes.size(), limit);
+    if (wait.outcome == QueueWait::Outcome::Failed)
+        return failWrite(wait.reason);
     if (!systemport::showsOutputQueue(m_port.handle()))
         ++m_unconfirmed;
     return true;

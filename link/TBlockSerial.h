@@ -2,11 +2,14 @@
 
 #include "LineSettings.h"
 #include "LinkError.h"
+#include "OutputQueue.h"
 
 #include <QByteArrayView>
 #include <QDeadlineTimer>
 #include <QSerialPort>
 #include <QString>
+
+#include <optional>
 
 // The program's one connection to a serial port. It only writes: the device never answers.
 //
@@ -60,9 +63,10 @@ private:
     bool failWrite(const QString &reason);
     bool failStalled(qint64 size, std::chrono::milliseconds limit);
     bool finishKept(const QDeadlineTimer &deadline);
-    bool drain(const QDeadlineTimer &deadline, QString *reason);
+    QueueWait drain(const QDeadlineTimer &deadline);
     void withdraw();
-    bool reopen(QString *reason);
+    // None when the port is open again and set; otherwise the system's reason.
+    std::optional<QString> reopen();
 
     QSerialPort m_port;
     QString m_name;   // as given to open()

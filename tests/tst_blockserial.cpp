@@ -535,9 +535,12 @@ private Q_SLOTS:
     {
         QList<qint64> queue{300, 120, 1, 0, 0};
         qsizetype asked = 0;
-        QString reason;
-        QVERIFY(waitForEmptyQueue([&](QString *) { return queue.value(asked++); },
-                                  QDeadlineTimer(1s), &reason));
+        QVERIFY(waitForEmptyQueue(
+                    [&] {
+                        return QueueReading{queue.value(asked++), {}};
+                    },
+                    QDeadlineTimer(1s))
+                    .sent());
         QCOMPARE(asked, 4);
     }
 
@@ -545,23 +548,24 @@ private Q_SLOTS:
     {
         QElapsedTimer clock;
         clock.start();
-        QString reason = "stale";
-        QVERIFY(!waitForEmptyQueue([](QString *) { return qint64(9); }, QDeadlineTimer(200ms),
-                                   &reason));
+        const QueueWait wait = waitForEmptyQueue(
+            [] {
+                return QueueReading{9, {}};
+            },
+            QDeadlineTimer(200ms));
         QVERIFY2(clock.elapsed() >= 195, qPrintable(QString::number(clock.elapsed())));
-        QCOMPARE(reason, QString()); // a timeout, not a failure of the system
+        QCOMPARE(wait.outcome, QueueWait::Outcome::Deadline); // not a failure of the system
     }
 
     void drainReportsTheSystemsFailure()
     {
-        QString reason;
-        QVERIFY(!waitForEmptyQueue(
-            [](QString *failure) {
-                *failure = "Input/output error";
-                return qint64(-1);
+        const QueueWait wait = waitForEmptyQueue(
+            [] {
+                return QueueReading{-1, "Input/output error"};
             },
-            QDeadlineTimer(1s), &reason));
-        QCOMPARE(reason, QString("Input/output error"));
+            QDeadlineTimer(1s));
+        QCOMPARE(wait.outcome, QueueWait::Outcome::Failed);
+        QCOMPARE(wait.reason, QString("Input/output error"));
     }
 
     void deadlineGrowsWithTheMessage()
