@@ -2,34 +2,23 @@
 
 #include "SystemPorts.h"
 
-std::vector<std::string> systemPorts(QString *error)
-{
-    const PortNames ports = systemPortNames();
-    if (!ports.ok())
-        *error = QString::fromStdString(portListFailureText(*ports.failure));
-    return ports.names;
-}
-
-std::unique_ptr<LinkPort> LinkPort::open(const std::optional<QString> &name, QString *error)
+OpenedPort LinkPort::open(const std::optional<QString> &name)
 {
     QString chosen = name.value_or(QString());
     if (!name) {
         // The window's choice: the first port the system lists.
-        const std::vector<std::string> ports = systemPorts(error);
-        if (!error->isEmpty())
-            return nullptr;
-        if (ports.empty() || ports.front().empty()) {
-            *error = QStringLiteral("This machine lists no serial port; name one with --port.");
-            return nullptr;
-        }
-        chosen = QString::fromStdString(ports.front());
+        const PortNames ports = systemPortNames();
+        if (!ports.ok())
+            return {nullptr, QString::fromStdString(portListFailureText(*ports.failure))};
+        if (ports.names.empty() || ports.names.front().empty())
+            return {nullptr,
+                    QStringLiteral("This machine lists no serial port; name one with --port.")};
+        chosen = QString::fromStdString(ports.names.front());
     }
     std::unique_ptr<LinkPort> port(new LinkPort(chosen));
-    if (!port->openLink()) {
-        *error = port->m_error;
-        return nullptr;
-    }
-    return port;
+    if (!port->openLink())
+        return {nullptr, port->m_error};
+    return {std::move(port), {}};
 }
 
 bool LinkPort::openLink()

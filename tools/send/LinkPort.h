@@ -15,8 +15,8 @@ class LinkPort : public PlayPort
 {
 public:
     // The port that `name` names, or else the one the window preselects, open and set to the
-    // device's line; none, with the reason in `error`, when that fails.
-    static std::unique_ptr<LinkPort> open(const std::optional<QString> &name, QString *error);
+    // device's line; none, with the reason, when that fails.
+    static OpenedPort open(const std::optional<QString> &name);
 
     bool write(const QByteArray &message) override;
     bool reopen() override;
@@ -32,6 +32,3 @@ private:
     std::unique_ptr<TBlockSerial> m_link;
     QString m_error;
 };
-
-// The port box's entries, or the reason the system would not list them.
-std::vector<std::string> systemPorts(QString *error);

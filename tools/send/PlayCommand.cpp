@@ -154,9 +154,10 @@ int runPlay(const PlayRequest &request, const QString &journalPath, const PortOp
     const std::unique_ptr<Journal> journal = openJournal(journalPath, &error);
     if (!error.isEmpty())
         return fail(LineFailed, error);
-    const std::unique_ptr<PlayPort> port = openPort(&error);
-    if (!port)
-        return fail(LineFailed, error);
+    const OpenedPort opened = openPort();
+    if (!opened.port)
+        return fail(LineFailed, opened.error);
+    PlayPort *port = opened.port.get();
     const bool terminal = standardErrorIsTerminal();
     PlayHooks hooks;
     hooks.stopRequested = [] {

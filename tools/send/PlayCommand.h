@@ -7,10 +7,10 @@
 #include <functional>
 #include <memory>
 
-class PlayPort;
+struct OpenedPort;
 
 // Opens the port to play on, or says why it cannot.
-using PortOpener = std::function<std::unique_ptr<PlayPort>(QString *error)>;
+using PortOpener = std::function<OpenedPort()>;
 
 // rs232-send --play: reads and checks the whole series first, then prints it (--dry-run) or
 // plays it on the port that `openPort` opens, on the steady clock, recording each message in

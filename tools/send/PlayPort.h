@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <memory>
+
 // The port a series is played on, as the player sees it: a real link or a test's fake.
 class PlayPort
 {
@@ -14,4 +16,11 @@ public:
     virtual bool reopen() = 0;
     // What failed last, for the operator.
     virtual QString lastError() const = 0;
+};
+
+// A port that is open, or why it could not be opened.
+struct OpenedPort
+{
+    std::unique_ptr<PlayPort> port;
+    QString error; // for the operator, when `port` is none
 };

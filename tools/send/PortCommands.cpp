@@ -4,17 +4,17 @@
 #include "LineSettings.h"
 #include "LinkPort.h"
 #include "SendExit.h"
+#include "SystemPorts.h"
 
 #include <thread>
 
 int listPorts()
 {
-    QString error;
-    const std::vector<std::string> ports = systemPorts(&error);
-    if (!error.isEmpty())
-        return fail(LineFailed, error);
+    const PortNames ports = systemPortNames();
+    if (!ports.ok())
+        return fail(LineFailed, QString::fromStdString(portListFailureText(*ports.failure)));
     QString text;
-    for (const std::string &name : ports)
+    for (const std::string &name : ports.names)
         text += QString::fromStdString(name) + QLatin1Char('\n');
     return printOut(text);
 }
@@ -26,9 +26,10 @@ int sendMessages(const std::optional<QString> &port, const QList<SentMessage> &m
     const std::unique_ptr<Journal> journal = openJournal(journalPath, &error);
     if (!error.isEmpty())
         return fail(LineFailed, error);
-    const std::unique_ptr<LinkPort> link = LinkPort::open(port, &error);
-    if (!link)
-        return fail(LineFailed, error);
+    const OpenedPort opened = LinkPort::open(port);
+    if (!opened.port)
+        return fail(LineFailed, opened.error);
+    PlayPort *link = opened.port.get();
     for (const SentMessage &message : messages) {
         const bool sent = link->write(message.built.bytes);
         record(journal.get(), message, sent ? QString() : link->lastError());

@@ -28,9 +28,7 @@ int main(int argc, char *argv[])
         return sendMessages(command.port, command.messages, command.journal);
     case SendCommand::Play:
         return runPlay(command.play, command.journal,
-                       [&command](QString *error) -> std::unique_ptr<PlayPort> {
-                           return LinkPort::open(command.port, error);
-                       });
+                       [&command] { return LinkPort::open(command.port); });
     }
     return UsageError;
 }
