@@ -10,7 +10,7 @@ QString csvFault(const CsvError &fault, const QString &tooMany)
     const QString what = fault.code == CsvError::Code::TooManyFields
                              ? tooMany
                              : QString::fromStdString(csvErrorText(fault));
-    return atCell(fault.row, fault.column, what + '.');
+    return cellErrorText(fault.row, fault.column, what + '.');
 }
 
 QString rowTooWide(std::size_t width)
@@ -67,22 +67,22 @@ bool Series::Cursor::nextRow(SeriesStep &step)
     const Header &header = m_series->m_header;
     const CsvRecord &record = m_record;
     if (record.fields.size() != header.width) {
-        m_error =
-            atCell(record.row, static_cast<int>(std::min(record.fields.size(), header.width)) + 1,
-                   QStringLiteral("the row has %1 cells; the header has %2.")
-                       .arg(record.fields.size())
-                       .arg(header.width));
+        m_error = cellErrorText(record.row,
+                                static_cast<int>(std::min(record.fields.size(), header.width)) + 1,
+                                QStringLiteral("the row has %1 cells; the header has %2.")
+                                    .arg(record.fields.size())
+                                    .arg(header.width));
         return false;
     }
     step = SeriesStep{record.row, Microseconds(0), {}};
     if (header.timeColumn) {
         const Seconds due = parseSeconds(record.fields.front(), m_series->m_separator != ',');
         if (!due.fault.isEmpty()) {
-            m_error = atCell(record.row, 1, due.fault);
+            m_error = cellErrorText(record.row, 1, due.fault);
             return false;
         }
         if (due.value < m_previous) {
-            m_error = atCell(record.row, 1, QStringLiteral("the time goes back."));
+            m_error = cellErrorText(record.row, 1, QStringLiteral("the time goes back."));
             return false;
         }
         step.due = m_previous = due.value;

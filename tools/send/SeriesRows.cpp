@@ -17,7 +17,7 @@ QString journalCell(const CsvRecord &record, int index)
 
 } // namespace
 
-QString atCell(int row, int column, const QString &message)
+QString cellErrorText(int row, int column, const QString &message)
 {
     return QStringLiteral("row %1, column %2: %3").arg(row).arg(column).arg(message);
 }
@@ -46,13 +46,14 @@ Series::Header readSeriesHeader(const CsvRecord &record, QString *error)
     for (std::size_t i = 0; i < record.fields.size(); ++i) {
         const int column = static_cast<int>(i) + 1;
         if (const QString fault = cellFault(record.fields[i]); !fault.isEmpty()) {
-            *error = atCell(record.row, column, fault);
+            *error = cellErrorText(record.row, column, fault);
             return header;
         }
         const std::string name = QString::fromUtf8(record.fields[i]).trimmed().toStdString();
         if (name == timeColumn) {
             if (i != 0) {
-                *error = atCell(record.row, column, QStringLiteral("t must be the first column."));
+                *error = cellErrorText(record.row, column,
+                                       QStringLiteral("t must be the first column."));
                 return header;
             }
             header.timeColumn = true;
@@ -61,7 +62,7 @@ Series::Header readSeriesHeader(const CsvRecord &record, QString *error)
         QString twice;
         if (header.journal.take(name, static_cast<int>(i), &twice)) {
             if (!twice.isEmpty()) {
-                *error = atCell(record.row, column, twice);
+                *error = cellErrorText(record.row, column, twice);
                 return header;
             }
             header.channels.push_back(0);
@@ -69,20 +70,22 @@ Series::Header readSeriesHeader(const CsvRecord &record, QString *error)
         }
         const std::optional<Channel> channel = channelNamed(name);
         if (!channel)
-            *error = atCell(record.row, column,
-                            QStringLiteral("\"%1\" is no channel; the header names channels "
-                                           "%2, after an optional t.")
-                                .arg(shownCell(name), QString::fromStdString(channelRangesText())));
+            *error = cellErrorText(
+                record.row, column,
+                QStringLiteral("\"%1\" is no channel; the header names channels "
+                               "%2, after an optional t.")
+                    .arg(shownCell(name), QString::fromStdString(channelRangesText())));
         else if (seen[static_cast<std::size_t>(channel->number)])
-            *error = atCell(record.row, column,
-                            QStringLiteral("%1 is named twice.").arg(QString::fromStdString(name)));
+            *error = cellErrorText(
+                record.row, column,
+                QStringLiteral("%1 is named twice.").arg(QString::fromStdString(name)));
         if (!error->isEmpty())
             return header;
         seen[static_cast<std::size_t>(channel->number)] = true;
         header.channels.push_back(channel->number);
     }
     if (std::find(seen.begin(), seen.end(), true) == seen.end() && !header.journal.namesMessages())
-        *error = atCell(record.row, 1, QStringLiteral("the header names no channel."));
+        *error = cellErrorText(record.row, 1, QStringLiteral("the header names no channel."));
     return header;
 }
 
@@ -107,7 +110,7 @@ QString rowMessages(const CsvRecord &record, const Series::Header &header, bool 
         if (cell.empty() || number == 0)
             continue;
         if (const QString fault = cellFault(cell); !fault.isEmpty())
-            return atCell(record.row, column, fault);
+            return cellErrorText(record.row, column, fault);
         const QString value = QString::fromUtf8(cell);
         values[number - 1] = value;
         columnOf[static_cast<std::size_t>(number)] = column;
@@ -116,7 +119,7 @@ QString rowMessages(const CsvRecord &record, const Series::Header &header, bool 
         // Each value is checked alone, so that the fault is placed in its cell.
         const SentMessage message = channelSend(number, value);
         if (!message.built.ok())
-            return atCell(record.row, column, message.built.error());
+            return cellErrorText(record.row, column, message.built.error());
         if (!allChannels)
             step.messages << message;
         any = true;
@@ -124,10 +127,10 @@ QString rowMessages(const CsvRecord &record, const Series::Header &header, bool 
     if (!named.isEmpty()) {
         const RowMessage row = rowMessage(shownText(named), values);
         if (!row.ok())
-            return atCell(record.row,
-                          row.channel ? columnOf[static_cast<std::size_t>(row.channel)]
-                                      : header.journal.message + 1,
-                          row.error);
+            return cellErrorText(record.row,
+                                 row.channel ? columnOf[static_cast<std::size_t>(row.channel)]
+                                             : header.journal.message + 1,
+                                 row.error);
         step.messages << row.message;
         return {};
     }

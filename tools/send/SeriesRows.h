@@ -10,7 +10,7 @@
 // row. Each fault is told at its place, as a spreadsheet numbers rows and columns.
 
 // "row 3, column 2: MESSAGE".
-QString atCell(int row, int column, const QString &message);
+QString cellErrorText(int row, int column, const QString &message);
 
 // A cell fit to echo in a message (ShownText.h).
 QString shownCell(const std::string &cell);
