@@ -51,16 +51,18 @@ int listenOnRealPort(const MonitorOptions &options, Monitor &monitor,
 int listenOnVirtualPort(const MonitorOptions &options, Monitor &monitor,
                         const std::function<void(const QByteArray &)> &print)
 {
-    QString error;
-    const std::unique_ptr<VirtualPort> port = VirtualPort::create(&error);
-    if (!port)
-        return fail(Failed, QStringLiteral("cannot make a virtual port: %1").arg(error));
+    Made<VirtualPort> made = VirtualPort::create();
+    if (!made.made)
+        return fail(Failed, QStringLiteral("cannot make a virtual port: %1").arg(made.error));
+    const std::unique_ptr<VirtualPort> port = std::move(made.made);
     std::unique_ptr<PortSymlink> link;
     if (!options.linkPath.isEmpty()) {
-        link = PortSymlink::create(options.linkPath, port->path(), &error);
-        if (!link)
-            return fail(Failed,
-                        QStringLiteral("cannot make the link %1: %2").arg(options.linkPath, error));
+        Made<PortSymlink> linked = PortSymlink::create(options.linkPath, port->path());
+        if (!linked.made)
+            return fail(
+                Failed,
+                QStringLiteral("cannot make the link %1: %2").arg(options.linkPath, linked.error));
+        link = std::move(linked.made);
     }
     monitor.checkLineWith([&port] { return port->lineDifferences(); });
     port->onReceived([&monitor](const QByteArray &bytes) { monitor.receive(bytes); });

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Made.h"
+
 #include <QString>
 
 #include <memory>
@@ -10,11 +12,10 @@
 class PortSymlink
 {
 public:
-    // Makes `path` a link to `target`; null, with the reason in `error`, when it cannot. A
+    // Makes `path` a link to `target`; none, with the reason, when it cannot. A
     // link that a killed monitor left is replaced: a symlink to a pty (/dev/pts/N) that is
     // gone, or that no monitor holds (VirtualPort's flock). Nothing else is ever replaced.
-    static std::unique_ptr<PortSymlink> create(const QString &path, const QString &target,
-                                               QString *error);
+    static Made<PortSymlink> create(const QString &path, const QString &target);
     ~PortSymlink();
 
     PortSymlink(const PortSymlink &) = delete;

@@ -13,14 +13,12 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-std::unique_ptr<VirtualPort> VirtualPort::create(QString *error)
+Made<VirtualPort> VirtualPort::create()
 {
     std::unique_ptr<VirtualPort> port(new VirtualPort);
     char name[256] = {};
-    if (::openpty(&port->m_master, &port->m_slave, name, nullptr, nullptr) != 0) {
-        *error = QString::fromLocal8Bit(std::strerror(errno));
-        return nullptr;
-    }
+    if (::openpty(&port->m_master, &port->m_slave, name, nullptr, nullptr) != 0)
+        return Made<VirtualPort>::failure(QString::fromLocal8Bit(std::strerror(errno)));
     ::fcntl(port->m_master, F_SETFL, ::fcntl(port->m_master, F_GETFL) | O_NONBLOCK);
     ::fcntl(port->m_master, F_SETFD, FD_CLOEXEC);
     ::fcntl(port->m_slave, F_SETFD, FD_CLOEXEC);
@@ -30,7 +28,7 @@ std::unique_ptr<VirtualPort> VirtualPort::create(QString *error)
     QObject::connect(port->m_readable.get(), &QSocketNotifier::activated, port->m_readable.get(),
                      [raw = port.get()] { raw->readMaster(); });
     port->watchOpens();
-    return port;
+    return {std::move(port), {}};
 }
 
 VirtualPort::~VirtualPort()

@@ -5,8 +5,10 @@
 #include <QString>
 #include <QStringList>
 
+#include "Made.h"
 #include <functional>
 #include <memory>
+
 #include <optional>
 #include <termios.h>
 
@@ -23,8 +25,8 @@
 class VirtualPort
 {
 public:
-    // Null, with the system's reason in `error`, when no pty can be had.
-    static std::unique_ptr<VirtualPort> create(QString *error);
+    // None, with the system's reason, when no pty can be had.
+    static Made<VirtualPort> create();
     ~VirtualPort();
 
     VirtualPort(const VirtualPort &) = delete;
