@@ -139,7 +139,7 @@ else
     failed "the zip's rs232-send.exe --help: exit $status, '$said'"
 fi
 said=$(timeout 60 wine "$programs/rs232-send.exe" --version 2>&1 | tr -d '\r') && status=0 || status=$?
-if [[ $status == 0 && $said == "rs232-send $(sed -n 's/^project(rs232-tester VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")" ]]; then
+if [[ $status == 0 && $said == "rs232-send $(cmake -P "$root/cmake/Release.cmake")" ]]; then
     pass "the zip's rs232-send.exe --version prints on standard output"
 else
     failed "the zip's rs232-send.exe --version: exit $status, '$said'"
