@@ -81,6 +81,15 @@ QString asUnprivilegedUser(const PtyDevice &device, const std::function<QString(
     return QString::fromUtf8(answer);
 }
 
+// Opens `name` on `link` under the open watch: whether it opened, and the paths that were
+// opened meanwhile.
+std::pair<bool, QStringList> openWatched(TBlockSerial &link, const QString &name)
+{
+    takeOpenedPaths();
+    const bool opened = link.open(name);
+    return {opened, takeOpenedPaths()};
+}
+
 } // namespace
 
 class TestBlockSerial : public QObject
@@ -191,12 +200,11 @@ private Q_SLOTS:
     {
         QFETCH(QString, name);
         TBlockSerial link;
-        takeOpenedPaths();
-        QVERIFY(!link.open(name));
-        const QStringList opened = takeOpenedPaths();
+        const auto [opened, paths] = openWatched(link, name);
+        QVERIFY(!opened);
         QCOMPARE(link.error().code, LinkError::Code::NotSerial);
         QCOMPARE(link.error().port, name);
-        QVERIFY2(!opened.join(' ').contains("/dev/"), qPrintable(opened.join(' ')));
+        QVERIFY2(!paths.join(' ').contains("/dev/"), qPrintable(paths.join(' ')));
 
         // The watch does see the opens that Qt makes.
         PtyDevice device;
@@ -280,13 +288,11 @@ private Q_SLOTS:
             QVERIFY(QFile::link(linkTo, name));
         }
         TBlockSerial link;
-        takeOpenedPaths();
-        QVERIFY(!link.open(name));
-        const QStringList opened = takeOpenedPaths();
+        const auto [opened, paths] = openWatched(link, name);
+        QVERIFY(!opened && paths.isEmpty());
         QCOMPARE(link.error().code, LinkError::Code::NotSerial);
         QCOMPARE(link.error().port, name);
         QVERIFY2(link.error().what.startsWith(what), qPrintable(link.error().what));
-        QVERIFY2(opened.isEmpty(), qPrintable(opened.join(' ')));
         QVERIFY(!link.writeBytes("x"));
     }
 
