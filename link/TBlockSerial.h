@@ -44,10 +44,10 @@ public:
     //   one that has begun (or that a pty took in part) is kept whole and goes out when the
     //   device takes data again, and the next write waits for it first, or fails unsent;
     // - nothing the system took of earlier messages is discarded: on a pty that is still on
-    //   its way to the reader, and lastError() says how many earlier sends that may be;
+    //   its way to the reader, and error().unconfirmed says how many earlier sends that may be;
     // - where the system shows no queue and the link cannot tell what the system took
-    //   (Windows over a pty, under Wine), the message is withdrawn and lastError() says that
-    //   part of it may have gone out.
+    //   (Windows over a pty, under Wine), the message is withdrawn and error().stall says
+    //   (Stall::Unknown) that part of it may have gone out.
     // On a failure of the system the message is discarded. Closing the link drops a kept rest.
     bool writeBytes(QByteArrayView bytes);
     bool writeByte(char byte);
