@@ -24,7 +24,7 @@ Journal::Journal(JournalClock clock)
     : m_clock(std::move(clock))
 {}
 
-std::unique_ptr<Journal> Journal::open(const QString &path, QString *error, JournalClock clock)
+OpenedJournal Journal::open(const QString &path, JournalClock clock)
 {
     std::unique_ptr<Journal> journal(new Journal(std::move(clock)));
     const bool toStandardOutput = path == QLatin1String("-");
@@ -38,39 +38,31 @@ std::unique_ptr<Journal> Journal::open(const QString &path, QString *error, Jour
     journal->m_file.setFileName(path);
     const bool opened =
         toStandardOutput ? journal->m_file.open(fileno(stdout), mode) : journal->m_file.open(mode);
-    if (!opened) {
-        *error = QStringLiteral("Cannot open the journal %1: %2.")
-                     .arg(journal->m_name, journal->m_file.errorString());
-        return nullptr;
-    }
+    if (!opened)
+        return {nullptr, QStringLiteral("Cannot open the journal %1: %2.")
+                             .arg(journal->m_name, journal->m_file.errorString())};
 
     JournalHistory history;
     // Only a file with something in it is read: a pipe or a terminal has nothing to say.
     if (!toStandardOutput && journal->m_file.size() > 0) {
         QFile existing(path);
-        if (!existing.open(QIODevice::ReadOnly)) {
-            *error = QStringLiteral("Cannot read the journal %1: %2.")
-                         .arg(journal->m_name, existing.errorString());
-            return nullptr;
-        }
+        if (!existing.open(QIODevice::ReadOnly))
+            return {nullptr, QStringLiteral("Cannot read the journal %1: %2.")
+                                 .arg(journal->m_name, existing.errorString())};
         history = readJournalHistory(existing);
     }
-    if (!history.journal) {
-        *error = QStringLiteral("%1 is not a journal: its first line is not the journal's "
-                                "header. Name a new file, or an empty one.")
-                     .arg(journal->m_name);
-        return nullptr;
-    }
-    if (history.empty && !journal->write(journalHeader())) {
-        *error = journal->lastError();
-        return nullptr;
-    }
+    if (!history.journal)
+        return {nullptr, QStringLiteral("%1 is not a journal: its first line is not the journal's "
+                                        "header. Name a new file, or an empty one.")
+                             .arg(journal->m_name)};
+    if (history.empty && !journal->write(journalHeader()))
+        return {nullptr, journal->lastError()};
     journal->m_lineBreakOwed = !history.endsWithLineBreak;
     if (history.start) {
         const milliseconds sinceStart(history.start->msecsTo(journal->m_clock.now()));
         journal->m_start = Mark{journal->m_clock.steady(), std::max(sinceStart, history.lastT)};
     }
-    return journal;
+    return {std::move(journal), {}};
 }
 
 bool Journal::record(const SentMessage &message, const QString &error)

@@ -23,16 +23,23 @@ JournalClock systemJournalClock();
 // The record of every message the program tries to write (JournalFormat.h has its rows).
 // Each row is one write of a whole line, made before record() returns, so that a crash or a
 // pulled plug loses nothing that was already sent.
+class Journal;
+
+// A journal that is open, or why it could not be opened.
+struct OpenedJournal
+{
+    std::unique_ptr<Journal> journal;
+    QString error; // for the operator, when `journal` is none
+};
+
 class Journal
 {
 public:
     // Opens `path` to append to, "-" for standard output. A new or empty file gets the header;
     // in a journal that already has rows, t goes on from its first row, and never back, so
-    // that a journal written by several runs plays in order. None, with the reason in
-    // `error`, when the file cannot be opened, read or written, or holds something that is
-    // not a journal.
-    static std::unique_ptr<Journal> open(const QString &path, QString *error,
-                                         JournalClock clock = systemJournalClock());
+    // that a journal written by several runs plays in order. None, with the reason, when the
+    // file cannot be opened, read or written, or holds something that is not a journal.
+    static OpenedJournal open(const QString &path, JournalClock clock = systemJournalClock());
 
     // Appends the row of `message`, whose outcome is `error` (empty: it was sent). False,
     // with the reason in lastError(), when the row could not be written.

@@ -276,9 +276,9 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString path = dir.filePath("journal.csv");
         TestClock clock;
-        QString error;
-        const auto journal = Journal::open(path, &error, clock.clock());
-        QVERIFY2(journal, qPrintable(error));
+        const OpenedJournal opened = Journal::open(path, clock.clock());
+        QVERIFY2(opened.journal, qPrintable(opened.error));
+        const auto &journal = opened.journal;
         QCOMPARE(fileContents(path), ::header);
 
         clock.advance(30s); // waiting before the first send does not count
@@ -307,18 +307,19 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString path = dir.filePath("journal.csv");
         TestClock clock;
-        QString error;
         {
-            const auto first = Journal::open(path, &error, clock.clock());
-            QVERIFY2(first, qPrintable(error));
+            const OpenedJournal opened = Journal::open(path, clock.clock());
+            QVERIFY2(opened.journal, qPrintable(opened.error));
+            const auto &first = opened.journal;
             QVERIFY(first->record(channelSend(1, "1"), {}));
             clock.advance(5s);
             QVERIFY(first->record(channelSend(1, "2"), {}));
         }
         clock.advance(1h);
         clock.now = clock.now.addMSecs(wallClockMoves.count());
-        const auto second = Journal::open(path, &error, clock.clock());
-        QVERIFY2(second, qPrintable(error));
+        const OpenedJournal opened = Journal::open(path, clock.clock());
+        QVERIFY2(opened.journal, qPrintable(opened.error));
+        const auto &second = opened.journal;
         QVERIFY(second->record(channelSend(1, "3"), {}));
         clock.advance(2500ms);
         QVERIFY(second->record(channelSend(1, "4"), {}));
@@ -333,9 +334,9 @@ private Q_SLOTS:
         const QString path = dir.filePath("journal.csv");
         writeFile(path, ::header + "0.000,2026-12-24T08:45:00.000+01:00,U1,");
         TestClock clock;
-        QString error;
-        const auto journal = Journal::open(path, &error, clock.clock());
-        QVERIFY2(journal, qPrintable(error));
+        const OpenedJournal opened = Journal::open(path, clock.clock());
+        QVERIFY2(opened.journal, qPrintable(opened.error));
+        const auto &journal = opened.journal;
         QVERIFY(journal->record(clearAllSend(), {}));
         QCOMPARE(
             fileContents(path).split('\n').value(2),
@@ -368,18 +369,19 @@ private Q_SLOTS:
             QVERIFY(QDir(dir.path()).mkdir(name));
         else if (!contents.isEmpty())
             writeFile(path, contents);
-        QString error;
-        QVERIFY(!Journal::open(path, &error));
-        QCOMPARE(error, reason.arg(path));
+        const OpenedJournal opened = Journal::open(path);
+        QVERIFY(!opened.journal);
+        QCOMPARE(opened.error, reason.arg(path));
         if (!contents.isEmpty())
             QCOMPARE(fileContents(path), contents);
     }
 
     void aJournalThatCannotBeWrittenIsRefusedAtStart()
     {
-        QString error;
-        QVERIFY(!Journal::open("/dev/full", &error));
-        QCOMPARE(error, QString("Cannot write the journal /dev/full: No space left on device."));
+        const OpenedJournal opened = Journal::open("/dev/full");
+        QVERIFY(!opened.journal);
+        QCOMPARE(opened.error,
+                 QString("Cannot write the journal /dev/full: No space left on device."));
     }
 
     // A full disk, as the system reports it: past the size limit a write fails (EFBIG).
@@ -387,9 +389,9 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath("journal.csv");
-        QString error;
-        const auto journal = Journal::open(path, &error);
-        QVERIFY2(journal, qPrintable(error));
+        const OpenedJournal opened = Journal::open(path);
+        QVERIFY2(opened.journal, qPrintable(opened.error));
+        const auto &journal = opened.journal;
         rlimit before{};
         QCOMPARE(getrlimit(RLIMIT_FSIZE, &before), 0);
         const auto previous = std::signal(SIGXFSZ, SIG_IGN);

@@ -27,13 +27,12 @@ QString journalOption(const QCoreApplication &app)
 
 std::unique_ptr<Journal> startJournal(const QString &path)
 {
-    QString error;
-    std::unique_ptr<Journal> journal = Journal::open(path, &error);
-    if (!journal) {
-        std::fprintf(stderr, "rs232-tester: %s\n", qPrintable(error));
-        showErrorBox(nullptr, error);
+    OpenedJournal opened = Journal::open(path);
+    if (!opened.journal) {
+        std::fprintf(stderr, "rs232-tester: %s\n", qPrintable(opened.error));
+        showErrorBox(nullptr, opened.error);
     }
-    return journal;
+    return std::move(opened.journal);
 }
 
 void recordMessages(TForm1 &window, Journal &journal)

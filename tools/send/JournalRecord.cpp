@@ -2,11 +2,11 @@
 
 #include <cstdio>
 
-std::unique_ptr<Journal> openJournal(const QString &path, QString *error)
+OpenedJournal openJournal(const QString &path)
 {
     if (path.isEmpty())
-        return nullptr;
-    return Journal::open(path, error);
+        return {};
+    return Journal::open(path);
 }
 
 void record(Journal *journal, const SentMessage &message, const QString &error)

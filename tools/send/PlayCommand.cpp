@@ -150,10 +150,10 @@ int runPlay(const PlayRequest &request, const QString &journalPath, const PortOp
                      static_cast<long long>(messageGap.count()));
 
     catchStopSignals();
-    QString error;
-    const std::unique_ptr<Journal> journal = openJournal(journalPath, &error);
-    if (!error.isEmpty())
-        return fail(LineFailed, error);
+    const OpenedJournal openedJournal = openJournal(journalPath);
+    if (!openedJournal.error.isEmpty())
+        return fail(LineFailed, openedJournal.error);
+    const std::unique_ptr<Journal> &journal = openedJournal.journal;
     const OpenedPort opened = openPort();
     if (!opened.port)
         return fail(LineFailed, opened.error);

@@ -22,10 +22,10 @@ int listPorts()
 int sendMessages(const std::optional<QString> &port, const QList<SentMessage> &messages,
                  const QString &journalPath)
 {
-    QString error;
-    const std::unique_ptr<Journal> journal = openJournal(journalPath, &error);
-    if (!error.isEmpty())
-        return fail(LineFailed, error);
+    const OpenedJournal openedJournal = openJournal(journalPath);
+    if (!openedJournal.error.isEmpty())
+        return fail(LineFailed, openedJournal.error);
+    const std::unique_ptr<Journal> &journal = openedJournal.journal;
     const OpenedPort opened = LinkPort::open(port);
     if (!opened.port)
         return fail(LineFailed, opened.error);
