@@ -39,21 +39,20 @@ std::optional<JournalColumn> journalColumnNamed(std::string_view name)
     return std::nullopt;
 }
 
-bool JournalHeader::take(std::string_view name, int index, QString *error)
+JournalHeader::Cell JournalHeader::take(std::string_view name, int index)
 {
     const std::optional<JournalColumn> column = journalColumnNamed(name);
     if (!column)
-        return false;
+        return Cell::Other;
     const unsigned bit = 1U << static_cast<unsigned>(*column);
     if (named & bit)
-        *error = QStringLiteral("%1 is named twice.")
-                     .arg(QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())));
+        return Cell::Twice;
     named |= bit;
     if (*column == JournalColumn::Message)
         message = index;
     else if (*column == JournalColumn::Outcome)
         outcome = index;
-    return true;
+    return Cell::Taken;
 }
 
 QString notSentBecause(const QString &outcome)

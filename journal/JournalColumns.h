@@ -39,9 +39,14 @@ struct JournalHeader
     int outcome = -1;   // the outcome cell's, likewise
     unsigned named = 0; // a bit for each JournalColumn seen
 
-    // Takes the header cell `name` at `index` when it is one of the journal's columns: true,
-    // with `error` set when it was named before. False for any other name.
-    bool take(std::string_view name, int index, QString *error);
+    enum class Cell
+    {
+        Other, // not one of the journal's columns
+        Taken,
+        Twice, // one of them, named before
+    };
+    // Takes the header cell `name` at `index` when it is one of the journal's columns.
+    Cell take(std::string_view name, int index);
     bool namesMessages() const { return message >= 0; }
 };
 

@@ -114,7 +114,9 @@ Series Series::check(QByteArray utf8, const SeriesOptions &options)
                 QStringLiteral("the series is empty: it needs a header row of channels.");
         return series;
     }
-    series.m_header = readSeriesHeader(first, &series.error);
+    SeriesHeaderReading header = readSeriesHeader(first);
+    series.m_header = std::move(header.header);
+    series.error = std::move(header.error);
     if (!series.ok())
         return series;
     // A journal's t is the record of when it was sent; --every plays it at another pace.

@@ -38,55 +38,48 @@ QString cellFault(const std::string &cell)
     return {};
 }
 
-Series::Header readSeriesHeader(const CsvRecord &record, QString *error)
+SeriesHeaderReading readSeriesHeader(const CsvRecord &record)
 {
     Series::Header header;
+    const auto fault = [&header, &record](int column, const QString &reason) {
+        return SeriesHeaderReading{header, cellErrorText(record.row, column, reason)};
+    };
     header.width = record.fields.size();
     std::vector<bool> seen(channelCount + 1, false);
     for (std::size_t i = 0; i < record.fields.size(); ++i) {
         const int column = static_cast<int>(i) + 1;
-        if (const QString fault = cellFault(record.fields[i]); !fault.isEmpty()) {
-            *error = cellErrorText(record.row, column, fault);
-            return header;
-        }
+        if (const QString cell = cellFault(record.fields[i]); !cell.isEmpty())
+            return fault(column, cell);
         const std::string name = QString::fromUtf8(record.fields[i]).trimmed().toStdString();
+        const QString namedTwice =
+            QStringLiteral("%1 is named twice.").arg(QString::fromStdString(name));
         if (name == timeColumn) {
-            if (i != 0) {
-                *error = cellErrorText(record.row, column,
-                                       QStringLiteral("t must be the first column."));
-                return header;
-            }
+            if (i != 0)
+                return fault(column, QStringLiteral("t must be the first column."));
             header.timeColumn = true;
             continue;
         }
-        QString twice;
-        if (header.journal.take(name, static_cast<int>(i), &twice)) {
-            if (!twice.isEmpty()) {
-                *error = cellErrorText(record.row, column, twice);
-                return header;
-            }
+        const JournalHeader::Cell journalCell = header.journal.take(name, static_cast<int>(i));
+        if (journalCell == JournalHeader::Cell::Twice)
+            return fault(column, namedTwice);
+        if (journalCell == JournalHeader::Cell::Taken) {
             header.channels.push_back(0);
             continue;
         }
         const std::optional<Channel> channel = channelNamed(name);
         if (!channel)
-            *error = cellErrorText(
-                record.row, column,
-                QStringLiteral("\"%1\" is no channel; the header names channels "
-                               "%2, after an optional t.")
-                    .arg(shownCell(name), QString::fromStdString(channelRangesText())));
-        else if (seen[static_cast<std::size_t>(channel->number)])
-            *error = cellErrorText(
-                record.row, column,
-                QStringLiteral("%1 is named twice.").arg(QString::fromStdString(name)));
-        if (!error->isEmpty())
-            return header;
+            return fault(column,
+                         QStringLiteral("\"%1\" is no channel; the header names channels "
+                                        "%2, after an optional t.")
+                             .arg(shownCell(name), QString::fromStdString(channelRangesText())));
+        if (seen[static_cast<std::size_t>(channel->number)])
+            return fault(column, namedTwice);
         seen[static_cast<std::size_t>(channel->number)] = true;
         header.channels.push_back(channel->number);
     }
     if (std::find(seen.begin(), seen.end(), true) == seen.end() && !header.journal.namesMessages())
-        *error = cellErrorText(record.row, 1, QStringLiteral("the header names no channel."));
-    return header;
+        return fault(1, QStringLiteral("the header names no channel."));
+    return {header, {}};
 }
 
 QString notSent(const CsvRecord &record, const Series::Header &header)

@@ -18,8 +18,13 @@ QString shownCell(const std::string &cell);
 // Why a cell's bytes are no text that can be sent; empty when they are.
 QString cellFault(const std::string &cell);
 
-// The columns that the header row names; a fault in `error`.
-Series::Header readSeriesHeader(const CsvRecord &record, QString *error);
+// The columns that the header row names, or the fault at its cell.
+struct SeriesHeaderReading
+{
+    Series::Header header;
+    QString error; // "row 1, column 2: …"; empty when the header is sound
+};
+SeriesHeaderReading readSeriesHeader(const CsvRecord &record);
 
 // Why a journal's row is skipped, because it was not sent then, fit to echo; empty when it
 // plays, and for every row of a series without an outcome column.
