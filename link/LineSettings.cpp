@@ -47,7 +47,7 @@ QString frameText(const LineSettings &settings)
                          : settings.stopBits == QSerialPort::OneAndHalfStop ? QStringLiteral("1.5")
                                                                             : QStringLiteral("2");
     return QString::number(static_cast<int>(settings.dataBits)) +
-           parityName(settings.parity).at(0).toUpper() + stop;
+           parityName(settings.parity).left(1).toUpper() + stop;
 }
 
 QString lineText(const LineSettings &settings)
