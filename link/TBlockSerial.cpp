@@ -138,6 +138,25 @@ bool TBlockSerial::failWrite(const QString &reason)
     return fail(failure);
 }
 
+bool TBlockSerial::failGone()
+{
+    // Qt would go on offering what it holds to a device that is gone; on Windows a reopen
+    // would only fail.
+    m_port.clear(QSerialPort::Output);
+    m_port.clearError();
+    return fail(QStringLiteral("Cannot write to port %1: the device is gone (unplugged or "
+                               "switched off).")
+                    .arg(portLabel()));
+}
+
+bool TBlockSerial::lineGone()
+{
+    if (!m_port.isOpen() || !systemport::lineGone(m_port.handle()))
+        return false;
+    failGone();
+    return true;
+}
+
 bool TBlockSerial::writeBytes(QByteArrayView bytes)
 {
     if (!m_port.isOpen())
@@ -148,13 +167,15 @@ bool TBlockSerial::writeBytes(QByteArrayView bytes)
     const auto timedOut = [&] {
         return failWrite(QStringLiteral("the device took no data for %1 ms.").arg(limit.count()));
     };
-    const auto systemFailure = [&] {
-        return failWrite(sentence(m_port.errorString()));
+    // A device that went away fails with the system's general "Input/output error"; the
+    // operator is told what happened instead.
+    const auto systemFailure = [&](const QString &reason) {
+        return lineGone() ? false : failWrite(sentence(reason));
     };
 
     m_port.clearError();
     if (m_port.write(bytes.data(), bytes.size()) != bytes.size())
-        return systemFailure();
+        return systemFailure(m_port.errorString());
     // One wait may hand over only part of the message.
     while (m_port.bytesToWrite() > 0) {
         if (deadline.hasExpired())
@@ -162,14 +183,14 @@ bool TBlockSerial::writeBytes(QByteArrayView bytes)
         if (!m_port.waitForBytesWritten(static_cast<int>(deadline.remainingTime()))) {
             if (m_port.error() != QSerialPort::NoError &&
                 m_port.error() != QSerialPort::TimeoutError)
-                return systemFailure();
+                return systemFailure(m_port.errorString());
             if (deadline.hasExpired())
                 return timedOut();
         }
     }
     QString reason;
     if (!systemport::waitUntilSent(m_port.handle(), deadline, &reason))
-        return reason.isEmpty() ? timedOut() : failWrite(sentence(reason));
+        return reason.isEmpty() ? timedOut() : systemFailure(reason);
     return true;
 }
 

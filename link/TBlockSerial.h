@@ -36,14 +36,22 @@ public:
     bool writeBytes(QByteArrayView bytes);
     bool writeByte(char byte);
 
+    // Whether the device behind the open port has gone away for good (unplugged, switched
+    // off); lastError() then says so. Asks the system without waiting, so a long pause between
+    // writes can look often.
+    bool lineGone();
+
     bool isOpen() const;
     QString lastError() const { return m_lastError; }
+    QString portName() const { return m_name; } // as given to open()
+    QString device() const { return m_device; } // what it names
 
 private:
     bool openDevice();
     bool fail(const QString &what);
     bool failOpen(const QString &reason);
     bool failWrite(const QString &reason);
+    bool failGone();
     QString portLabel() const;
 
     QSerialPort m_port;

@@ -268,8 +268,8 @@ private Q_SLOTS:
         QVERIFY(!link.writeBytes(QByteArray("\x01"
                                             "12.5",
                                             5)));
-        QVERIFY2(link.lastError().startsWith("Cannot write to port " + device.slavePath()),
-                 qPrintable(link.lastError()));
+        QCOMPARE(link.lastError(), "Cannot write to port " + device.slavePath() +
+                                       ": the device is gone (unplugged or switched off).");
 
         const auto cpuBefore = cpuTime();
         QTest::qWait(500);
@@ -278,6 +278,24 @@ private Q_SLOTS:
                  qPrintable(QString("%1 us of CPU in 500 ms idle").arg(cpuUsed.count())));
         QVERIFY(!link.writeByte(0x11)); // still fails, still reports
         QVERIFY(link.isOpen());
+    }
+
+    void goneDeviceIsToldWithoutAWrite()
+    {
+        PtyDevice device;
+        TBlockSerial link;
+        QVERIFY(!link.lineGone()); // nothing open is nothing gone
+        QVERIFY(link.open(device.slavePath()) && link.configure());
+        QVERIFY(!link.lineGone());
+        device.stopReading(); // a stalled device is still there
+        QVERIFY(!link.lineGone());
+        device.resumeReading();
+        QVERIFY(link.lastError().isEmpty());
+
+        device.hangUp();
+        QVERIFY(link.lineGone());
+        QCOMPARE(link.lastError(), "Cannot write to port " + device.slavePath() +
+                                       ": the device is gone (unplugged or switched off).");
     }
 
     void stalledDeviceTimesOutAndNothingStaleArrivesLater()
