@@ -42,9 +42,16 @@ bool TBlockSerial::fail(const QString &what)
     return false;
 }
 
+QString portLabel(const QString &portName, const QString &devicePath)
+{
+    return devicePath == portName || devicePath.isEmpty()
+               ? portName
+               : QStringLiteral("%1 (%2)").arg(portName, devicePath);
+}
+
 QString TBlockSerial::portLabel() const
 {
-    return m_device == m_name ? m_name : QStringLiteral("%1 (%2)").arg(m_name, m_device);
+    return ::portLabel(m_name, m_device);
 }
 
 bool TBlockSerial::failOpen(const QString &reason)

@@ -6,6 +6,10 @@
 #include <QSerialPort>
 #include <QString>
 
+// A port as messages name it: the name given, and the device it stands for where that differs,
+// "ttyUSB0 (/dev/ttyUSB0)".
+QString portLabel(const QString &portName, const QString &devicePath);
+
 // The program's one connection to a serial port. It only writes: the device never answers.
 //
 // Every operation returns whether it succeeded; on failure lastError() says, in words for the

@@ -1,5 +1,6 @@
 // The window, driven as the operator drives it: typing, clicking, pasting, with a pty as
 // the device and every error box answered and recorded.
+#include "AdapterIdentity.h"
 #include "Bytes.h"
 #include "ErrorBoxCatcher.h"
 #include "PtyDevice.h"
@@ -11,6 +12,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFile>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -38,11 +40,15 @@ void typeText(QWidget *widget, const QString &text)
 }
 
 // A shown window with no listed ports, a pty as the device and a catcher for error boxes.
+// Ptys are no adapters, so the test says which adapter each device is: by its path.
 struct Session
 {
     ErrorBoxCatcher errors;
     PtyDevice device;
-    TForm1 window{listing("")};
+    QHash<QString, QString> adapters;
+    TForm1 window{listing(""), {}, [this](const QString &devicePath) {
+                      return AdapterIdentity{adapters.value(devicePath).toStdString()};
+                  }};
 
     Session()
     {
@@ -76,6 +82,26 @@ struct Session
 
     bool noLinkShown() { return button("OpenRS")->isEnabled() && !button("CloseRS")->isEnabled(); }
 };
+
+// A name for a device that a test can take away and give to another, as udev's by-id links
+// are: a symlink in a folder of the test's.
+class PortLink
+{
+public:
+    PortLink() { QVERIFY(m_dir.isValid()); }
+    ~PortLink() { remove(); }
+    QString path() const { return m_dir.filePath("port"); }
+    void pointAt(const PtyDevice &device) { QVERIFY(QFile::link(device.slavePath(), path())); }
+    void remove() { QFile::remove(path()); }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+const QString goneText = QStringLiteral(
+    "Port %1 is gone: its device was unplugged or switched off. The port is closed.");
+const QString comesBackText =
+    QStringLiteral(" It opens again by itself when the same adapter comes back.");
 
 } // namespace
 
@@ -492,21 +518,109 @@ private Q_SLOTS:
                  qPrintable(s.errors.texts().join('\n')));
     }
 
-    void failedWritesAreShownOncePerClickAndKeepTheLink()
+    void unplugIsShownOnceAndCloses_data()
     {
+        QTest::addColumn<QString>("sender");
+        QTest::newRow("idle") << "";
+        QTest::newRow("sending a channel") << "Button2";
+        QTest::newRow("sending all") << "Button17";
+        QTest::newRow("clearing all") << "Button18";
+    }
+
+    // The pty's own node under /dev/pts goes with its master, as /dev/ttyUSB0 goes with its
+    // adapter; a click before the window has heard of it finds the line gone.
+    void unplugIsShownOnceAndCloses()
+    {
+        QFETCH(QString, sender);
         Session s;
         s.open();
         QTest::keyClicks(s.edit(2), "12.5");
         s.device.hangUp();
+        if (!sender.isEmpty())
+            s.click(sender);
+        QTRY_COMPARE(s.errors.boxes().size(), 1);
+        QCOMPARE(s.errors.texts().front(), goneText.arg(s.device.slavePath()));
+        QVERIFY(s.noLinkShown());
+        QTest::qWait(200);
+        QCOMPARE(s.errors.boxes().size(), 1);
         s.click("Button2");
+        QCOMPARE(s.errors.texts().last(), QString("No port is open."));
+    }
+
+    void onlyTheSameAdapterIsOpenedAgain()
+    {
+        Session s;
+        PortLink link;
+        link.pointAt(s.device);
+        s.adapters[s.device.slavePath()] = "adapter A";
+        s.openPort(link.path());
+        QVERIFY(!s.noLinkShown());
+        QTest::keyClicks(s.edit(2), "12.5");
+        const QString accessibleBefore = s.window.port->accessibleDescription();
+
+        link.remove();
+        s.device.hangUp();
+        QTRY_COMPARE(s.errors.boxes().size(), 1);
+        const QString label = QString("%1 (%2)").arg(link.path(), s.device.slavePath());
+        QCOMPARE(s.errors.texts().front(), goneText.arg(label) + comesBackText);
+        QVERIFY(s.noLinkShown());
+        const QString waiting = "Port " + link.path() +
+                                " is gone; it opens again by itself when the same adapter "
+                                "comes back.";
+        QCOMPARE(s.window.port->accessibleDescription(), waiting + " " + accessibleBefore);
+
+        PtyDevice other;
+        s.adapters[other.slavePath()] = "adapter B";
+        link.pointAt(other);
+        const QString refused =
+            "A different adapter is on " + link.path() + " now; it is not opened by itself.";
+        QTRY_VERIFY2(s.window.port->toolTip().contains(refused),
+                     qPrintable(s.window.port->toolTip()));
+        QCOMPARE(s.window.port->accessibleDescription(), refused + " " + accessibleBefore);
+        QVERIFY(s.noLinkShown());
         s.click("Button2");
+        QCOMPARE(s.errors.texts().last(), QString("No port is open."));
+        QCOMPARE(other.readFor(200ms), QByteArray());
+
+        link.remove();
+        PtyDevice same;
+        s.adapters[same.slavePath()] = "adapter A";
+        link.pointAt(same);
+        QTRY_VERIFY(!s.noLinkShown());
+        const QString reopened =
+            "Opened again by itself: the same adapter came back on " + link.path() + ".";
+        QVERIFY2(s.window.port->toolTip().contains(reopened), qPrintable(s.window.port->toolTip()));
+        QCOMPARE(s.window.port->accessibleDescription(), reopened + " " + accessibleBefore);
+        s.click("Button2");
+        QCOMPARE(same.expectExactly(bytes({0x01, '1', '2', '.', '5'})), QString());
         QCOMPARE(s.errors.boxes().size(), 2);
-        for (const QString &text : s.errors.texts())
-            QVERIFY2(text.startsWith("Cannot write to port " + s.device.slavePath()),
-                     qPrintable(text));
-        QVERIFY(!s.button("OpenRS")->isEnabled()); // still held: Close is how to let go
+
+        // Close is the operator's again, and says nothing more.
         s.click("CloseRS");
         QVERIFY(s.noLinkShown());
+        QCOMPARE(s.window.port->accessibleDescription(), accessibleBefore);
+        link.remove();
+    }
+
+    void anotherNameInTheBoxEndsTheWait()
+    {
+        Session s;
+        PortLink link;
+        link.pointAt(s.device);
+        s.adapters[s.device.slavePath()] = "adapter A";
+        s.openPort(link.path());
+        link.remove();
+        s.device.hangUp();
+        QTRY_COMPARE(s.errors.boxes().size(), 1);
+        QTest::keyClicks(s.window.port->lineEdit(), "x");
+
+        PtyDevice same;
+        s.adapters[same.slavePath()] = "adapter A";
+        link.pointAt(same);
+        QTest::qWait(300);
+        QVERIFY(s.noLinkShown());
+        QCOMPARE(s.window.port->toolTip(), QString());
+        link.remove();
     }
 
     void stalledDeviceIsReportedAndGetsNoStaleBytes()

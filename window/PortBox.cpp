@@ -1,5 +1,6 @@
 #include "PortBox.h"
 
+#include "AccessibleTexts.h"
 #include "PortChoice.h"
 #include "SerialPortList.h"
 
@@ -71,8 +72,19 @@ void PortBox::showPopup()
     QComboBox::showPopup();
 }
 
+void PortBox::setNote(const QString &note)
+{
+    m_note = note;
+    const QString description = portBoxText().description;
+    setAccessibleDescription(note.isEmpty() ? description : note + QLatin1Char(' ') + description);
+    showDescriptionOf(currentText());
+}
+
 void PortBox::showDescriptionOf(const QString &text)
 {
     const int index = findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
-    setToolTip(index < 0 ? QString() : itemData(index, Qt::ToolTipRole).toString());
+    const QString description = index < 0 ? QString() : itemData(index, Qt::ToolTipRole).toString();
+    setToolTip(m_note.isEmpty()
+                   ? description
+                   : Qt::convertFromPlainText(m_note, Qt::WhiteSpaceNormal) + description);
 }

@@ -65,7 +65,8 @@ QPushButton *makeButton(QWidget *parent, const QString &name, const QString &cap
 
 } // namespace
 
-TForm1::TForm1(PortLister listPorts, PortDescriber describePorts, QWidget *parent)
+TForm1::TForm1(PortLister listPorts, PortDescriber describePorts, AdapterIdentifier identify,
+               QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("Form1"));
@@ -95,6 +96,12 @@ TForm1::TForm1(PortLister listPorts, PortDescriber describePorts, QWidget *paren
     describe(port, portBoxText());
     connect(port, &PortBox::listFailed, this,
             [this](const QString &reason) { showErrorBox(this, reason); });
+    keeper = new PortKeeper(
+        std::move(identify),
+        [this](const QString &name, QString *error) { return openLink(name, error); }, this);
+    connect(keeper, &PortKeeper::gone, this, &TForm1::portGone);
+    connect(keeper, &PortKeeper::noted, port, &PortBox::setNote);
+    connect(port, &QComboBox::currentTextChanged, keeper, &PortKeeper::nameShown);
 
     CloseRS = makeButton(this, QStringLiteral("CloseRS"), QStringLiteral("Close"), closeRect,
                          closeButtonText());
@@ -177,19 +184,47 @@ void TForm1::FormCreate()
 
 void TForm1::OpenRSClick()
 {
+    QString error;
+    const QString name = port->currentText();
+    if (const std::optional<QString> device = openLink(name, &error))
+        keeper->follow(name, *device);
+    else
+        showErrorBox(this, error);
+}
+
+std::optional<QString> TForm1::openLink(const QString &name, QString *error)
+{
     auto link = std::make_unique<TBlockSerial>();
-    if (!link->open(port->currentText()) || !link->configure()) {
-        showErrorBox(this, link->lastError());
-        return;
+    if (!link->open(name) || !link->configure()) {
+        *error = link->lastError();
+        return std::nullopt;
     }
     Serial = std::move(link);
     showLinkHeld(true);
+    return Serial->device();
 }
 
 void TForm1::CloseRSClick()
 {
     Serial.reset();
+    keeper->stop();
     showLinkHeld(false);
+}
+
+void TForm1::portGone(const QString &message)
+{
+    Serial.reset();
+    showLinkHeld(false);
+    showErrorBox(this, message);
+}
+
+// A device that went away is told once, as gone, however it was noticed.
+void TForm1::showWriteFailure()
+{
+    if (Serial->lineGone())
+        keeper->deviceWentAway();
+    else
+        showErrorBox(this, Serial->lastError());
 }
 
 void TForm1::ButtonClick(int channelNumber)
@@ -210,7 +245,7 @@ void TForm1::Button18Click()
     if (!linkHeld())
         return;
     if (!Serial->writeByte(clearAllCode))
-        showErrorBox(this, Serial->lastError());
+        showWriteFailure();
 }
 
 bool TForm1::linkHeld()
@@ -229,5 +264,5 @@ void TForm1::send(const BuiltMessage &message)
         return;
     }
     if (!Serial->writeBytes(message.bytes))
-        showErrorBox(this, Serial->lastError());
+        showWriteFailure();
 }

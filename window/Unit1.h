@@ -2,10 +2,12 @@
 
 #include "Channels.h"
 #include "PortBox.h"
+#include "PortKeeper.h"
 
 #include <QWidget>
 
 #include <array>
+#include <optional>
 
 struct BuiltMessage;
 class QGroupBox;
@@ -23,9 +25,11 @@ public:
     // otherwise.
     using PortLister = PortBox::Lister;
     using PortDescriber = PortBox::Describer;
+    // What tells one adapter from another, when the same one comes back after an unplug.
+    using AdapterIdentifier = PortKeeper::Identify;
 
     explicit TForm1(PortLister listPorts = {}, PortDescriber describePorts = {},
-                    QWidget *parent = nullptr);
+                    AdapterIdentifier identify = {}, QWidget *parent = nullptr);
     // Releases a link that is still held.
     ~TForm1() override;
 
@@ -49,7 +53,13 @@ private:
     void buildChannelGroups();
     void setTabOrder();
     void showLinkHeld(bool held);
+    // Opens the named port into Serial; its device, or none with `error` set.
+    std::optional<QString> openLink(const QString &name, QString *error);
+    void portGone(const QString &message);
+    void showWriteFailure();
     // True when a link is held; otherwise tells the operator that no port is open.
     bool linkHeld();
     void send(const BuiltMessage &message);
+
+    PortKeeper *keeper; // tells of an unplug, and opens the same adapter again
 };
