@@ -3,6 +3,7 @@
 #include "AdapterIdentity.h"
 #include "Bytes.h"
 #include "ErrorBoxCatcher.h"
+#include "PortLink.h"
 #include "PtyDevice.h"
 #include "SerialPortList.h"
 #include "TBlockSerial.h"
@@ -12,7 +13,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
-#include <QFile>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -81,21 +81,6 @@ struct Session
     }
 
     bool noLinkShown() { return button("OpenRS")->isEnabled() && !button("CloseRS")->isEnabled(); }
-};
-
-// A name for a device that a test can take away and give to another, as udev's by-id links
-// are: a symlink in a folder of the test's.
-class PortLink
-{
-public:
-    PortLink() { QVERIFY(m_dir.isValid()); }
-    ~PortLink() { remove(); }
-    QString path() const { return m_dir.filePath("port"); }
-    void pointAt(const PtyDevice &device) { QVERIFY(QFile::link(device.slavePath(), path())); }
-    void remove() { QFile::remove(path()); }
-
-private:
-    QTemporaryDir m_dir;
 };
 
 const QString goneText = QStringLiteral(
@@ -550,8 +535,10 @@ private Q_SLOTS:
     void onlyTheSameAdapterIsOpenedAgain()
     {
         Session s;
+        PtyDevice other;
+        PtyDevice same;
         PortLink link;
-        link.pointAt(s.device);
+        QVERIFY(link.pointAt(s.device));
         s.adapters[s.device.slavePath()] = "adapter A";
         s.openPort(link.path());
         QVERIFY(!s.noLinkShown());
@@ -569,9 +556,8 @@ private Q_SLOTS:
                                 "comes back.";
         QCOMPARE(s.window.port->accessibleDescription(), waiting + " " + accessibleBefore);
 
-        PtyDevice other;
         s.adapters[other.slavePath()] = "adapter B";
-        link.pointAt(other);
+        QVERIFY(link.pointAt(other));
         const QString refused =
             "A different adapter is on " + link.path() + " now; it is not opened by itself.";
         QTRY_VERIFY2(s.window.port->toolTip().contains(refused),
@@ -583,9 +569,8 @@ private Q_SLOTS:
         QCOMPARE(other.readFor(200ms), QByteArray());
 
         link.remove();
-        PtyDevice same;
         s.adapters[same.slavePath()] = "adapter A";
-        link.pointAt(same);
+        QVERIFY(link.pointAt(same));
         QTRY_VERIFY(!s.noLinkShown());
         const QString reopened =
             "Opened again by itself: the same adapter came back on " + link.path() + ".";
@@ -599,14 +584,14 @@ private Q_SLOTS:
         s.click("CloseRS");
         QVERIFY(s.noLinkShown());
         QCOMPARE(s.window.port->accessibleDescription(), accessibleBefore);
-        link.remove();
     }
 
     void anotherNameInTheBoxEndsTheWait()
     {
         Session s;
+        PtyDevice same;
         PortLink link;
-        link.pointAt(s.device);
+        QVERIFY(link.pointAt(s.device));
         s.adapters[s.device.slavePath()] = "adapter A";
         s.openPort(link.path());
         link.remove();
@@ -614,13 +599,11 @@ private Q_SLOTS:
         QTRY_COMPARE(s.errors.boxes().size(), 1);
         QTest::keyClicks(s.window.port->lineEdit(), "x");
 
-        PtyDevice same;
         s.adapters[same.slavePath()] = "adapter A";
-        link.pointAt(same);
+        QVERIFY(link.pointAt(same));
         QTest::qWait(300);
         QVERIFY(s.noLinkShown());
         QCOMPARE(s.window.port->toolTip(), QString());
-        link.remove();
     }
 
     void stalledDeviceIsReportedAndGetsNoStaleBytes()
