@@ -1,6 +1,7 @@
 #include "PortKeeper.h"
 
 #include "DeviceWatch.h"
+#include "Reconnect.h"
 #include "SystemPort.h"
 #include "TBlockSerial.h"
 
@@ -14,7 +15,7 @@ PortKeeper::PortKeeper(Identify identify, Opener open, QObject *parent)
     , m_watch(new DeviceWatch(this))
 {
     m_retry.setSingleShot(true);
-    m_retry.setInterval(reopenPauseMs);
+    m_retry.setInterval(reopenPause);
     connect(&m_retry, &QTimer::timeout, this, &PortKeeper::lookAgain);
     connect(m_watch, &DeviceWatch::deviceGone, this, &PortKeeper::deviceWentAway);
     connect(m_watch, &DeviceWatch::nameChanged, this, [this] {

@@ -38,10 +38,6 @@ public:
     // The port box shows `text` now; another name than the one followed ends the wait for it.
     void nameShown(const QString &text);
 
-    // How long a port that came back is tried again before the keeper gives up on it.
-    static constexpr int reopenTries = 20;
-    static constexpr int reopenPauseMs = 100;
-
 Q_SIGNALS:
     // The device went away; the port is to be closed and `message` shown. Once per follow().
     void gone(const QString &message);

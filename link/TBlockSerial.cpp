@@ -27,6 +27,11 @@ TBlockSerial::TBlockSerial()
 
 TBlockSerial::~TBlockSerial()
 {
+    close();
+}
+
+void TBlockSerial::close()
+{
     if (m_port.isOpen())
         m_port.close();
 }

@@ -31,6 +31,11 @@ public:
     // is not a serial port (a file, /dev/null) is refused without being opened.
     bool open(const QString &portName);
 
+    // Closes the port if it is open, dropping DTR and RTS; a later open() may open it again.
+    // A port whose device went away is to be closed at once: while it is held, the system
+    // keeps the name, and the adapter plugged in again would get another one.
+    void close();
+
     // Sets the line; the port must be open.
     bool configure(const LineSettings &settings = deviceLine);
 

@@ -4,6 +4,7 @@
 #include "PortKeeper.h"
 #include "PortLink.h"
 #include "PtyDevice.h"
+#include "Reconnect.h"
 
 #include <QDir>
 #include <QFile>
@@ -137,9 +138,9 @@ private Q_SLOTS:
                                                        noted.last().first() == refused),
                                  5000);
         QCOMPARE(noted.last().first(), opened ? reopened : refused);
-        QCOMPARE(tries, opened ? failures + 1 : PortKeeper::reopenTries);
+        QCOMPARE(tries, opened ? failures + 1 : reopenTries);
         QTest::qWait(300);
-        QCOMPARE(tries, opened ? failures + 1 : PortKeeper::reopenTries);
+        QCOMPARE(tries, opened ? failures + 1 : reopenTries);
     }
 };
 

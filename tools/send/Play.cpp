@@ -14,17 +14,62 @@ using Clock = std::chrono::steady_clock;
 // How often a wait looks whether the operator asked to stop.
 constexpr auto stopLatency = std::chrono::milliseconds(20);
 
-// Waits until `when`; false when asked to stop first.
-bool waitUntil(Clock::time_point when, const PlayHooks &hooks)
+enum class Waited
+{
+    Due,
+    Stopped,
+    LineLost,
+};
+
+// Waits until `when`, unless asked to stop or the line is lost first.
+Waited waitUntil(Clock::time_point when, const PlayHooks &hooks)
 {
     for (;;) {
         if (hooks.stopRequested())
-            return false;
+            return Waited::Stopped;
+        if (hooks.lineLost && hooks.lineLost())
+            return Waited::LineLost;
         const Clock::time_point now = Clock::now();
         if (now >= when)
-            return true;
+            return Waited::Due;
         std::this_thread::sleep_until(std::min(when, now + stopLatency));
     }
+}
+
+// Sends the step's messages, the line's gap apart. False when asked to stop, with `stopped`
+// set, or when a message failed or the line was lost.
+bool sendStep(const SeriesStep &step, const PlayHooks &hooks, Clock::time_point *lastSent,
+              bool *stopped)
+{
+    for (qsizetype m = 0; m < step.messages.size(); ++m) {
+        if (m > 0) {
+            const Waited waited = waitUntil(Clock::now() + messageGap, hooks);
+            *stopped = waited == Waited::Stopped;
+            if (waited != Waited::Due)
+                return false;
+        }
+        if (!hooks.write(step.messages[m]))
+            return false;
+        *lastSent = Clock::now();
+    }
+    return true;
+}
+
+QString skippedText(const Series &series, long long first, long long count)
+{
+    if (count == 1)
+        return QStringLiteral("1 step that came due while the port was away was skipped: step "
+                              "%1 (row %2).")
+            .arg(first + 1)
+            .arg(series
+                     .steps[static_cast<std::size_t>(first %
+                                                     static_cast<long long>(series.steps.size()))]
+                     .row);
+    return QStringLiteral("%1 steps that came due while the port was away were skipped: steps %2 "
+                          "to %3.")
+        .arg(count)
+        .arg(first + 1)
+        .arg(first + count);
 }
 
 long long stepsToPlay(const Series &series, const PlayOptions &options)
@@ -69,24 +114,29 @@ PlayResult play(const Series &series, const PlayOptions &options, const PlayHook
                     .arg(index + 1)
                     .arg(step.row)
                     .arg(milliseconds(std::chrono::duration_cast<Microseconds>(lastSent - due))));
-        if (!waitUntil(due, hooks)) {
-            result.stopped = true;
-            return result;
-        }
-        for (qsizetype m = 0; m < step.messages.size(); ++m) {
-            if (m > 0 && !waitUntil(Clock::now() + messageGap, hooks)) {
-                result.stopped = true;
+        const Waited waited = waitUntil(due, hooks);
+        bool stopped = waited == Waited::Stopped;
+        if (stopped || waited == Waited::LineLost || !sendStep(step, hooks, &lastSent, &stopped)) {
+            result.stopped = stopped;
+            if (stopped)
                 return result;
-            }
-            if (!hooks.write(step.messages[m])) {
+            if (!hooks.reconnect || !hooks.reconnect()) {
                 result.failedRow = step.row;
                 result.failedStep = index + 1;
                 return result;
             }
-            lastSent = Clock::now();
+            const long long next =
+                stepAfterGap(series, total, index, waited != Waited::LineLost,
+                             std::chrono::duration_cast<Microseconds>(Clock::now() - start));
+            if (next > index && hooks.warn)
+                hooks.warn(skippedText(series, index, next - index));
+            result.stepsSkipped += next - index;
+            lineFree = Clock::now();
+            index = next - 1;
+            continue;
         }
         lineFree = lastSent + messageGap;
-        result.stepsSent = index + 1;
+        ++result.stepsSent;
         if (hooks.progress) {
             const std::optional<long long> known =
                 total < 0 ? std::nullopt : std::optional<long long>(total);
@@ -100,6 +150,15 @@ PlayResult play(const Series &series, const PlayOptions &options, const PlayHook
         }
     }
     return result;
+}
+
+long long stepAfterGap(const Series &series, long long total, long long index, bool started,
+                       Microseconds elapsed)
+{
+    long long next = started ? index + 1 : index;
+    while (series.timed && (total < 0 || next < total) && dueOf(series, next) < elapsed)
+        ++next;
+    return next;
 }
 
 QString dryRun(const Series &series, const PlayOptions &options)

@@ -2,6 +2,7 @@
 
 #include "LineSettings.h"
 #include "SendExit.h"
+#include "SendReconnect.h"
 #include "StopRequest.h"
 #include "TBlockSerial.h"
 #include "Terminal.h"
@@ -112,6 +113,16 @@ int runPlay(const PlayRequest &request, const PortOpener &openPort)
     hooks.stopRequested = [] {
         return stopSignal() != 0;
     };
+    hooks.lineLost = [&link] {
+        return link->lineGone();
+    };
+    std::optional<LinkReconnect> reconnecting;
+    if (request.reconnect) {
+        reconnecting.emplace(*link, *request.reconnect, hooks.stopRequested);
+        hooks.reconnect = [&reconnecting] {
+            return reconnecting->again();
+        };
+    }
     hooks.warn = [terminal](const QString &warning) {
         std::fprintf(stderr, "%srs232-send: warning: %s\n", terminal ? "\n" : "",
                      qPrintable(warning));
@@ -121,12 +132,15 @@ int runPlay(const PlayRequest &request, const PortOpener &openPort)
     const PlayResult result = play(series, request.play, hooks);
     if (terminal)
         std::fputc('\n', stderr);
-    if (result.failedRow != 0)
-        return fail(LineFailed, QStringLiteral("step %1 (row %2): %3")
-                                    .arg(result.failedStep)
-                                    .arg(result.failedRow)
-                                    .arg(link->lastError()));
-    if (result.stopped) {
+    // A stop asked for while waiting for the port to come back is a stop, not a failure.
+    const bool stoppedWhileAway = result.failedRow != 0 && reconnecting && stopSignal() != 0;
+    if (result.failedRow != 0 && !stoppedWhileAway)
+        return fail(LineFailed,
+                    QStringLiteral("step %1 (row %2): %3")
+                        .arg(result.failedStep)
+                        .arg(result.failedRow)
+                        .arg(reconnecting ? reconnecting->failure() : link->lastError()));
+    if (result.stopped || stoppedWhileAway) {
         std::fprintf(stderr, "rs232-send: stopped after %lld steps\n", result.stepsSent);
         return 128 + stopSignal();
     }

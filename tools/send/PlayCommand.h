@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -15,6 +16,8 @@ struct PlayRequest
     SeriesOptions series;
     PlayOptions play;
     bool dryRun = false;
+    // After an unplug, how long to wait for the same adapter; none: the play ends there.
+    std::optional<std::chrono::milliseconds> reconnect;
 };
 
 // Opens the port to play on, or says why it cannot.

@@ -4,6 +4,7 @@
 #include "PlayOptions.h"
 #include "PortChoice.h"
 #include "SendExit.h"
+#include "SendReconnect.h"
 #include "SendRequest.h"
 #include "SerialPortList.h"
 #include "TBlockSerial.h"
@@ -83,7 +84,8 @@ int main(int argc, char *argv[])
                                          QStringLiteral("Send the clear-all byte."));
     const QCommandLineOption listOption(QStringLiteral("list"),
                                         QStringLiteral("Print the serial ports, one a line."));
-    parser.addOptions({portOption, allOption, clearOption, listOption});
+    const QCommandLineOption reconnect = reconnectOption();
+    parser.addOptions({portOption, allOption, clearOption, listOption, reconnect});
     const PlayCommandLine playOptions = addPlayOptions(parser);
     parser.addPositionalArgument(QStringLiteral("CHANNEL=VALUE"),
                                  QStringLiteral("A channel (U1-U4, I1-I4, T1-T4, H1-H4) and "
@@ -96,7 +98,7 @@ int main(int argc, char *argv[])
         parser.showVersion();
 
     if (parser.isSet(listOption)) {
-        if (parser.isSet(allOption) || parser.isSet(clearOption) ||
+        if (parser.isSet(allOption) || parser.isSet(clearOption) || parser.isSet(reconnect) ||
             parser.isSet(playOptions.play) || !parser.positionalArguments().isEmpty())
             return fail(UsageError, QStringLiteral("--list sends nothing; give it alone."));
         QString error;
@@ -109,13 +111,16 @@ int main(int argc, char *argv[])
     }
 
     QString usageError;
-    const std::optional<PlayRequest> play =
+    std::optional<PlayRequest> play =
         readPlayRequest(parser, playOptions, parser.isSet(allOption), &usageError);
+    const std::optional<std::chrono::milliseconds> reconnectWithin =
+        readReconnect(parser, reconnect, &usageError);
     if (!usageError.isEmpty())
         return fail(UsageError, usageError);
     if (play) {
         if (parser.isSet(clearOption))
             return fail(UsageError, QStringLiteral("--play and --clear exclude each other."));
+        play->reconnect = reconnectWithin;
         return runPlay(*play, [&](QString *error) { return openLink(parser, portOption, error); });
     }
 
@@ -132,9 +137,17 @@ int main(int argc, char *argv[])
     const std::unique_ptr<TBlockSerial> link = openLink(parser, portOption, &error);
     if (!link)
         return fail(LineFailed, error);
+    std::optional<LinkReconnect> reconnecting;
+    if (reconnectWithin)
+        reconnecting.emplace(*link, *reconnectWithin, std::function<bool()>());
     for (const QByteArray &message : request.messages) {
-        if (!link->writeBytes(message))
-            return fail(LineFailed, link->lastError());
+        // A message cut short by an unplug goes again whole once the adapter is back.
+        while (!link->writeBytes(message)) {
+            if (!reconnecting)
+                return fail(LineFailed, link->lastError());
+            if (!reconnecting->again())
+                return fail(LineFailed, reconnecting->failure());
+        }
         // Silence after every message, also the last, so that the device does not read it
         // together with the next one, whether from this run or the next.
         std::this_thread::sleep_for(messageGap);
