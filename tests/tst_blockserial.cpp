@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <thread>
+
 #include <grp.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -294,6 +296,26 @@ private Q_SLOTS:
 
         device.hangUp();
         QVERIFY(link.lineGone());
+        QCOMPARE(link.lastError(), "Cannot write to port " + device.slavePath() +
+                                       ": the device is gone (unplugged or switched off).");
+    }
+
+    // The kernel fails what a write still waits for once the device is gone.
+    void unplugDuringAWriteEndsItAsGone()
+    {
+        PtyDevice device;
+        TBlockSerial link;
+        QVERIFY(link.open(device.slavePath()) && link.configure());
+        device.stopReading();
+        std::thread unplug([&device] {
+            std::this_thread::sleep_for(200ms);
+            device.hangUp();
+        });
+        const bool written = link.writeBytes(QByteArray("\x01"
+                                                        "12.5",
+                                                        5));
+        unplug.join();
+        QVERIFY(!written);
         QCOMPARE(link.lastError(), "Cannot write to port " + device.slavePath() +
                                        ": the device is gone (unplugged or switched off).");
     }
