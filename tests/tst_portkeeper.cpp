@@ -22,6 +22,22 @@ AdapterIdentity sameAdapterEverywhere(const QString &)
     return {"adapter A"};
 }
 
+// A watch on a folder of the test's, with a file in it as the device, and what it told.
+struct WatchedFolder
+{
+    QTemporaryDir dir;
+    QString node = dir.filePath("node");
+    DeviceWatch watch;
+    QSignalSpy gone{&watch, &DeviceWatch::deviceGone};
+    QSignalSpy changed{&watch, &DeviceWatch::nameChanged};
+
+    explicit WatchedFolder(const QString &name)
+    {
+        QVERIFY(QFile(node).open(QIODevice::WriteOnly));
+        watch.watch(dir.filePath(name), node);
+    }
+};
+
 } // namespace
 
 class TestPortKeeper : public QObject
@@ -56,41 +72,27 @@ private Q_SLOTS:
     void nameComingBackIsTold()
     {
         QFETCH(QString, name);
-        QTemporaryDir dir;
-        const QString node = dir.filePath("node");
-        QVERIFY(QFile(node).open(QIODevice::WriteOnly));
-        DeviceWatch watch;
-        QSignalSpy gone(&watch, &DeviceWatch::deviceGone);
-        QSignalSpy changed(&watch, &DeviceWatch::nameChanged);
-        watch.watch(dir.filePath(name), node);
-
-        QVERIFY(QFile(dir.filePath("other")).open(QIODevice::WriteOnly));
+        WatchedFolder w(name);
+        QVERIFY(QFile(w.dir.filePath("other")).open(QIODevice::WriteOnly));
         QTest::qWait(100);
-        QCOMPARE(changed.count(), 0);
-        QVERIFY(QDir(dir.path()).mkpath(QFileInfo(dir.filePath(name)).path()));
-        QVERIFY(QFile::link(node, dir.filePath(name)));
-        QTRY_VERIFY(changed.count() > 0);
-        QCOMPARE(gone.count(), 0);
+        QCOMPARE(w.changed.count(), 0);
+        QVERIFY(QDir(w.dir.path()).mkpath(QFileInfo(w.dir.filePath(name)).path()));
+        QVERIFY(QFile::link(w.node, w.dir.filePath(name)));
+        QTRY_VERIFY(w.changed.count() > 0);
+        QCOMPARE(w.gone.count(), 0);
 
-        QVERIFY(QFile::remove(node));
-        QTRY_COMPARE(gone.count(), 1);
-        QFile::remove(dir.filePath(name));
+        QVERIFY(QFile::remove(w.node));
+        QTRY_COMPARE(w.gone.count(), 1);
     }
 
     void stoppedWatchTellsNothing()
     {
-        QTemporaryDir dir;
-        const QString node = dir.filePath("node");
-        QVERIFY(QFile(node).open(QIODevice::WriteOnly));
-        DeviceWatch watch;
-        QSignalSpy gone(&watch, &DeviceWatch::deviceGone);
-        QSignalSpy changed(&watch, &DeviceWatch::nameChanged);
-        watch.watch(node, node);
-        watch.stop();
-        QVERIFY(QFile::remove(node));
-        QVERIFY(QFile(node).open(QIODevice::WriteOnly));
+        WatchedFolder w("node");
+        w.watch.stop();
+        QVERIFY(QFile::remove(w.node));
+        QVERIFY(QFile(w.node).open(QIODevice::WriteOnly));
         QTest::qWait(100);
-        QCOMPARE(gone.count() + changed.count(), 0);
+        QCOMPARE(w.gone.count() + w.changed.count(), 0);
     }
 
     // udev gives a new node its group a moment after the kernel made it: until then, opening

@@ -81,6 +81,18 @@ struct Session
     }
 
     bool noLinkShown() { return button("OpenRS")->isEnabled() && !button("CloseRS")->isEnabled(); }
+
+    // Opens the device by `link` as adapter A, then unplugs it: the link goes, then the pty.
+    void openThenUnplug(PortLink &link)
+    {
+        QVERIFY(link.pointAt(device));
+        adapters[device.slavePath()] = "adapter A";
+        openPort(link.path());
+        QVERIFY(!noLinkShown());
+        link.remove();
+        device.hangUp();
+        QTRY_COMPARE(errors.boxes().size(), 1);
+    }
 };
 
 const QString goneText = QStringLiteral(
@@ -538,16 +550,9 @@ private Q_SLOTS:
         PtyDevice other;
         PtyDevice same;
         PortLink link;
-        QVERIFY(link.pointAt(s.device));
-        s.adapters[s.device.slavePath()] = "adapter A";
-        s.openPort(link.path());
-        QVERIFY(!s.noLinkShown());
         QTest::keyClicks(s.edit(2), "12.5");
         const QString accessibleBefore = s.window.port->accessibleDescription();
-
-        link.remove();
-        s.device.hangUp();
-        QTRY_COMPARE(s.errors.boxes().size(), 1);
+        s.openThenUnplug(link);
         const QString label = QString("%1 (%2)").arg(link.path(), s.device.slavePath());
         QCOMPARE(s.errors.texts().front(), goneText.arg(label) + comesBackText);
         QVERIFY(s.noLinkShown());
@@ -591,12 +596,7 @@ private Q_SLOTS:
         Session s;
         PtyDevice same;
         PortLink link;
-        QVERIFY(link.pointAt(s.device));
-        s.adapters[s.device.slavePath()] = "adapter A";
-        s.openPort(link.path());
-        link.remove();
-        s.device.hangUp();
-        QTRY_COMPARE(s.errors.boxes().size(), 1);
+        s.openThenUnplug(link);
         QTest::keyClicks(s.window.port->lineEdit(), "x");
 
         s.adapters[same.slavePath()] = "adapter A";
