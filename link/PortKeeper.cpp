@@ -39,6 +39,7 @@ void PortKeeper::follow(const QString &portName, const QString &devicePath)
     m_retry.stop();
     m_state = State::Open;
     m_name = portName;
+    m_shown = portName;
     m_device = devicePath;
     m_identity = m_identify(devicePath);
     m_triesLeft = reopenTries;
@@ -56,6 +57,7 @@ void PortKeeper::stop()
 
 void PortKeeper::nameShown(const QString &text)
 {
+    m_shown = text;
     if (text == m_name)
         return;
     if (m_state == State::Waiting)
@@ -73,7 +75,7 @@ void PortKeeper::deviceWentAway()
         QStringLiteral("Port %1 is gone: its device was unplugged or switched off. The port is "
                        "closed.")
             .arg(label);
-    if (!m_identity.known()) {
+    if (!m_identity.known() || m_shown != m_name) {
         stop();
     } else {
         m_state = State::Waiting;

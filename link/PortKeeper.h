@@ -60,6 +60,7 @@ private:
     QTimer m_retry;
     State m_state = State::Idle;
     QString m_name;
+    QString m_shown; // what the port box shows
     QString m_device;
     AdapterIdentity m_identity;
     int m_triesLeft = 0;

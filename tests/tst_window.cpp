@@ -83,12 +83,14 @@ struct Session
     bool noLinkShown() { return button("OpenRS")->isEnabled() && !button("CloseRS")->isEnabled(); }
 
     // Opens the device by `link` as adapter A, then unplugs it: the link goes, then the pty.
-    void openThenUnplug(PortLink &link)
+    // `typed` goes into the port box while the port is open.
+    void openThenUnplug(PortLink &link, const QString &typed = {})
     {
         QVERIFY(link.pointAt(device));
         adapters[device.slavePath()] = "adapter A";
         openPort(link.path());
         QVERIFY(!noLinkShown());
+        QTest::keyClicks(window.port->lineEdit(), typed);
         link.remove();
         device.hangUp();
         QTRY_COMPARE(errors.boxes().size(), 1);
@@ -591,13 +593,24 @@ private Q_SLOTS:
         QCOMPARE(s.window.port->accessibleDescription(), accessibleBefore);
     }
 
+    void anotherNameInTheBoxEndsTheWait_data()
+    {
+        QTest::addColumn<bool>("whileOpen");
+        QTest::newRow("typed while the port was open") << true;
+        QTest::newRow("typed after the unplug") << false;
+    }
+
     void anotherNameInTheBoxEndsTheWait()
     {
+        QFETCH(bool, whileOpen);
         Session s;
         PtyDevice same;
         PortLink link;
-        s.openThenUnplug(link);
-        QTest::keyClicks(s.window.port->lineEdit(), "x");
+        s.openThenUnplug(link, whileOpen ? "x" : "");
+        const QString label = QString("%1 (%2)").arg(link.path(), s.device.slavePath());
+        QCOMPARE(s.errors.texts().front(), goneText.arg(label) + (whileOpen ? "" : comesBackText));
+        if (!whileOpen)
+            QTest::keyClicks(s.window.port->lineEdit(), "x");
 
         s.adapters[same.slavePath()] = "adapter A";
         QVERIFY(link.pointAt(same));
