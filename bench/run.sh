@@ -3,7 +3,8 @@
 # start-up, resident memory, click-to-line latency, and how long the window stays frozen when
 # the device stops reading. Prints medians and the tester/baseline ratios against the targets.
 # Then, without X: the port box's list and descriptions per drop-down (bench/portlist), and the
-# drift of rs232-send --play against its schedule (bench/play).
+# drift of rs232-send --play against its schedule (bench/play), and the peak memory of
+# rs232-send checking a 64 MiB series (bench/series).
 #
 #   bench/run.sh [ROUNDS]      (default 7 start-up rounds, 3 latency rounds of 200 clicks)
 set -euo pipefail
@@ -77,3 +78,4 @@ echo "($rounds start-up rounds, 3 x $clicks clicks; $(nproc) cores, $(uname -r))
 echo
 "$root/build/bench/bench-portlist"
 "$root/build/bench/bench-play" "$root/build/default/tools/rs232-send" 1000 20
+"$root/build/bench/bench-series" "$root/build/default/tools/rs232-send"

@@ -43,15 +43,19 @@ private Q_SLOTS:
         QTest::newRow("empty fields") << QByteArray(",,\n,x\n") << QStringList{"1:||", "2:|x"};
         QTest::newRow("quoted comma, break and quote")
             << QByteArray("\"1,5\",\"two\r\nlines\",\"say \"\"hi\"\"\"\nnext\n")
-            << QStringList{"1:1,5|two\r\nlines|say \"hi\"", "3:next"};
+            << QStringList{"1:1,5|two\r\nlines|say \"hi\"", "2:next"};
         QTest::newRow("a quoted empty field") << QByteArray("\"\",a\n") << QStringList{"1:|a"};
         QTest::newRow("blank lines hold no record but count")
             << QByteArray("a\n\n\r\nb\n") << QStringList{"1:a", "4:b"};
         QTest::newRow("byte order mark")
             << QByteArray("\xEF\xBB\xBFU1\n1\n") << QStringList{"1:U1", "2:1"};
         QTest::newRow("spaces are kept") << QByteArray(" a , b\n") << QStringList{"1: a | b"};
-        QTest::newRow("a lone CR stays in the field")
-            << QByteArray("a\rb\n") << QStringList{"1:a\rb"};
+        QTest::newRow("lone CRs end records, as old Mac files have it")
+            << QByteArray("a,b\rc,d\r\re\r") << QStringList{"1:a|b", "2:c|d", "4:e"};
+        QTest::newRow("a quoted lone CR stays in the field")
+            << QByteArray("\"a\rb\"\n") << QStringList{"1:a\rb"};
+        QTest::newRow("a trailing separator is an empty last field")
+            << QByteArray("a,") << QStringList{"1:a|"};
         QTest::newRow("nothing") << QByteArray("") << QStringList{};
         QTest::newRow("a quote inside a plain field")
             << QByteArray("a\nb\"c\n")
@@ -60,15 +64,37 @@ private Q_SLOTS:
         QTest::newRow("text after the closing quote")
             << QByteArray("x,\"a\"b\n")
             << QStringList{"1:x|a", "error 1:2 text after the closing quote"};
+        // A spreadsheet shows a cell of two lines in one row, so the next row is row 2.
         QTest::newRow("a quote that never ends, after a field of two lines")
             << QByteArray("\"a\nb\"\n\"c\n")
-            << QStringList{"1:a\nb", "3:", "error 3:1 a quoted field that never ends"};
+            << QStringList{"1:a\nb", "2:", "error 2:1 a quoted field that never ends"};
     }
     void reads()
     {
         QFETCH(QByteArray, text);
         QFETCH(QStringList, expected);
         QCOMPARE(shown(readCsv(std::string_view(text.constData(), text.size()))), expected);
+    }
+
+    void readsOtherSeparators_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("semicolons, decimal commas kept")
+            << QByteArray("t;U1\r\n0,5;\"1;2\"\r\n") << QStringList{"1:t|U1", "2:0,5|1;2"};
+        QTest::newRow("tabs, as Unicode text has them")
+            << QByteArray("U1\tU2\n1,5\t2\n") << QStringList{"1:U1|U2", "2:1,5|2"};
+        QTest::newRow("a quoted header cell holds no separator")
+            << QByteArray("\"U1,x\";U2\n1;2\n") << QStringList{"1:U1,x|U2", "2:1|2"};
+        QTest::newRow("a single column has commas")
+            << QByteArray("U1\n1;5\n") << QStringList{"1:U1", "2:1;5"};
+    }
+    void readsOtherSeparators()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QStringList, expected);
+        const std::string_view view(text.constData(), text.size());
+        QCOMPARE(shown(readCsv(view, csvSeparator(view))), expected);
     }
 };
 

@@ -1,6 +1,9 @@
 // rs232-monitor fed through its own virtual port, by the link and by the real window.
 #include "ErrorBoxCatcher.h"
 #include "MessageText.h"
+#include "Monitor.h"
+#include "PrintQueue.h"
+#include "PtyDevice.h"
 #include "TBlockSerial.h"
 #include "Unit1.h"
 
@@ -13,9 +16,15 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <poll.h>
+
+#include <atomic>
 #include <csignal>
+#include <fcntl.h>
 #include <grp.h>
 #include <sys/wait.h>
+#include <termios.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -43,7 +52,8 @@ public:
     QString nextLine(int deadlineMs = 3000)
     {
         const QDeadlineTimer deadline(deadlineMs);
-        while (!m_process.canReadLine() && !deadline.hasExpired())
+        while (!m_process.canReadLine() && !deadline.hasExpired() &&
+               m_process.state() != QProcess::NotRunning)
             m_process.waitForReadyRead(
                 static_cast<int>(std::max<qint64>(1, deadline.remainingTime())));
         return QString::fromUtf8(m_process.readLine()).trimmed();
@@ -63,6 +73,83 @@ private:
     QProcess m_process;
     QString m_port;
 };
+
+// A monitor whose standard output is the write end of a pipe that the test reads, or not,
+// as it likes; the pipe holds one page, so that it fills soon.
+class PipedMonitor
+{
+public:
+    explicit PipedMonitor(const QStringList &arguments)
+    {
+        int ends[2];
+        if (::pipe2(ends, O_CLOEXEC) != 0)
+            return;
+        m_read = ends[0];
+        ::fcntl(m_read, F_SETPIPE_SZ, 4096);
+        const int write = ends[1];
+        m_process.setChildProcessModifier([write] { ::dup2(write, STDOUT_FILENO); });
+        m_process.start(QStringLiteral(RS232_MONITOR), arguments);
+        ::close(write);
+    }
+    ~PipedMonitor()
+    {
+        m_process.kill();
+        m_process.waitForFinished();
+        closeOutput();
+    }
+    QProcess &process() { return m_process; }
+    void closeOutput()
+    {
+        if (m_read >= 0)
+            ::close(m_read);
+        m_read = -1;
+    }
+    // Reads lines until one contains `text` or three seconds pass; all lines read so far.
+    QStringList readUntil(const QString &text)
+    {
+        const QDeadlineTimer deadline(3000);
+        while (!deadline.hasExpired()) {
+            const qsizetype end = m_buffer.indexOf('\n');
+            if (end >= 0) {
+                m_lines << QString::fromUtf8(m_buffer.first(end));
+                m_buffer.remove(0, end + 1);
+                if (m_lines.last().contains(text))
+                    break;
+                continue;
+            }
+            pollfd ready{m_read, POLLIN, 0};
+            if (::poll(&ready, 1, 100) <= 0)
+                continue;
+            char chunk[4096];
+            const ssize_t n = ::read(m_read, chunk, sizeof chunk);
+            if (n <= 0)
+                break;
+            m_buffer.append(chunk, n);
+        }
+        return m_lines;
+    }
+
+private:
+    QProcess m_process;
+    int m_read = -1;
+    QByteArray m_buffer;
+    QStringList m_lines;
+};
+
+// A sender of the test's own on the virtual port, with the settings it likes.
+int openAsSender(const QString &port, speed_t speed, bool raw)
+{
+    const int fd = ::open(QFile::encodeName(port).constData(), O_RDWR | O_NOCTTY);
+    termios settings{};
+    ::tcgetattr(fd, &settings);
+    if (raw)
+        ::cfmakeraw(&settings);
+    else
+        settings.c_lflag |= ICANON | ECHO;
+    ::cfsetspeed(&settings, speed);
+    ::tcsetattr(fd, TCSANOW, &settings);
+    return fd;
+}
 
 // Drops root for nobody, in a child process; an ordinary user stays who they are.
 void becomeOrdinaryUser()
@@ -236,6 +323,238 @@ private Q_SLOTS:
         QVERIFY(next.waitForFinished(10'000));
         QVERIFY2(next.exitCode() == 0, next.readAllStandardError().constData());
         QVERIFY(monitor.nextMessageLine().endsWith("clear all"));
+    }
+
+    void anOverlongMessageIsKeptShortAndSaidSo()
+    {
+        QStringList printed;
+        Monitor monitor(std::chrono::milliseconds(30),
+                        [&printed](const QByteArray &line) { printed << QString::fromUtf8(line); });
+        for (int chunk = 0; chunk < 1000; ++chunk)
+            monitor.receive(QByteArray(1000, '7'));
+        monitor.flush();
+        QCOMPARE(printed.size(), 1);
+        QVERIFY2(printed.first().contains(
+                     QRegularExpression("  1000000 bytes  (37 ){31}37 …  overlong: no pause of 30 "
+                                        "ms in 1000000 bytes; a message has at most 129$")),
+                 qPrintable(printed.first()));
+    }
+
+    void blockedOutputDropsLinesAndSaysHowMany()
+    {
+        int ends[2];
+        QCOMPARE(::pipe(ends), 0);
+        ::fcntl(ends[0], F_SETPIPE_SZ, 4096);
+        std::atomic<bool> closed = false;
+        {
+            PrintQueue output(ends[1], 1000, [&closed] { closed = true; });
+            for (int line = 1; line <= 300; ++line)
+                output.print(QByteArray::number(line).rightJustified(49, '.'));
+            // Nobody reads yet: what the pipe and the queue of 1000 bytes hold is kept, the rest
+            // is dropped; the lines kept come in order, and the notice before the next.
+            ::fcntl(ends[0], F_SETFL, O_NONBLOCK);
+            QByteArray read;
+            char chunk[8192];
+            const auto readAll = [&] {
+                for (ssize_t n = 0; (n = ::read(ends[0], chunk, sizeof chunk)) > 0;)
+                    read.append(chunk, n);
+            };
+            while (!output.flush(std::chrono::milliseconds(100)))
+                readAll();
+            readAll();
+            output.print("last");
+            const QDeadlineTimer deadline(3000);
+            while (!read.endsWith("last\n") && !deadline.hasExpired()) {
+                output.flush(std::chrono::milliseconds(10));
+                readAll();
+            }
+            QStringList lines = QString::fromUtf8(read).split('\n', Qt::SkipEmptyParts);
+            QCOMPARE(lines.takeLast(), "last");
+            const QString notice = lines.takeLast();
+            const QRegularExpressionMatch dropped =
+                QRegularExpression("^rs232-monitor: (\\d+) lines of output dropped while standard "
+                                   "output was blocked$")
+                    .match(notice);
+            QVERIFY2(dropped.hasMatch(), qPrintable(notice));
+            QVERIFY(dropped.captured(1).toInt() > 0);
+            QCOMPARE(lines.size() + dropped.captured(1).toInt(), 300);
+            for (int line = 0; line < lines.size(); ++line)
+                QCOMPARE(lines[line].remove('.').toInt(), line + 1);
+            ::close(ends[0]);
+            output.print("to nobody");
+            QVERIFY(output.flush(std::chrono::seconds(3)));
+        }
+        QVERIFY(closed);
+        ::close(ends[1]);
+    }
+
+    void exitsWhenARealPortHangsUp()
+    {
+        PtyDevice device;
+        QProcess monitor;
+        monitor.start(QStringLiteral(RS232_MONITOR), {"--port", device.slavePath()});
+        QVERIFY(monitor.waitForReadyRead(3000));
+        QVERIFY(monitor.readLine().startsWith("listening on"));
+        device.hangUp();
+        QVERIFY(monitor.waitForFinished(5000));
+        QCOMPARE(monitor.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(monitor.exitCode(), 1);
+        const QString err = QString::fromUtf8(monitor.readAllStandardError());
+        QVERIFY2(err.contains("went away"), qPrintable(err));
+    }
+
+    void aClosedOutputStopsItAndRemovesTheLink()
+    {
+        QTemporaryDir dir;
+        const QString link = dir.filePath("device");
+        PipedMonitor monitor({"--link", link});
+        QVERIFY(monitor.readUntil("type it into").size() == 2);
+        monitor.closeOutput(); // as head -1 does
+        QProcess send;
+        send.start(QStringLiteral(RS232_SEND), {"--port", link, "--clear"});
+        QVERIFY(send.waitForFinished(10'000));
+        QVERIFY(monitor.process().waitForFinished(5000));
+        QCOMPARE(monitor.process().exitStatus(), QProcess::NormalExit);
+        QCOMPARE(monitor.process().exitCode(), 0);
+        QVERIFY(QString::fromUtf8(monitor.process().readAllStandardError())
+                    .contains("stopped: standard output was closed"));
+        QVERIFY(!QFileInfo(link).isSymLink());
+    }
+
+    void replacesOnlyALinkThatAStoppedMonitorLeft_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("refusal"); // empty: replaced
+        QTest::newRow("a link to a pty that is gone") << "gone"
+                                                      << "";
+        QTest::newRow("a link to a pty that no monitor holds") << "pty"
+                                                               << "";
+        QTest::newRow("a running monitor's link")
+            << "monitor"
+            << "File exists: a running monitor's virtual port is there";
+        QTest::newRow("a file") << "file"
+                                << "File exists: it exists and is no symlink";
+        QTest::newRow("a link to something else")
+            << "other"
+            << "File exists: it is a symlink, but not to a virtual port";
+    }
+    void replacesOnlyALinkThatAStoppedMonitorLeft()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, refusal);
+        PtyDevice reused; // goes after the folder, and so after any link to it
+        QTemporaryDir dir;
+        const QString link = dir.filePath("device");
+        std::optional<MonitorProcess> running;
+        if (kind == "monitor") {
+            running.emplace(QStringList{"--link", link});
+        } else if (kind == "file") {
+            QFile file(link);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write("keep") == 4);
+        } else {
+            const QString target = kind == "gone"  ? QStringLiteral("/dev/pts/987654")
+                                   : kind == "pty" ? reused.slavePath()
+                                                   : dir.filePath("elsewhere");
+            QVERIFY(QFile::link(target, link));
+        }
+        const QString before = QFileInfo(link).symLinkTarget();
+        MonitorProcess monitor({"--link", link});
+        if (refusal.isEmpty()) {
+            QVERIFY(!monitor.port().isEmpty());
+            QCOMPARE(QFileInfo(link).symLinkTarget(), monitor.port());
+            return;
+        }
+        QVERIFY(monitor.process().state() == QProcess::NotRunning ||
+                monitor.process().waitForFinished(3000));
+        QCOMPARE(monitor.process().exitCode(), 1);
+        const QString err = QString::fromUtf8(monitor.process().readAllStandardError());
+        QVERIFY2(err.contains(refusal), qPrintable(err));
+        QCOMPARE(QFileInfo(link).symLinkTarget(), before);
+        if (kind == "file") {
+            QFile file(link);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), QByteArray("keep"));
+        }
+    }
+
+    void aFloodIsReadBoundedAndAStopComesPromptly()
+    {
+        MonitorProcess monitor;
+        const int sender = openAsSender(monitor.port(), B19200, true);
+        QVERIFY(sender >= 0);
+        std::atomic<bool> flooding = true;
+        std::thread flood([&] {
+            const QByteArray bytes(4096, '7');
+            while (flooding && ::write(sender, bytes.constData(), bytes.size()) > 0) {
+            }
+        });
+        QTest::qWait(500);
+        ::kill(static_cast<pid_t>(monitor.process().processId()), SIGTERM);
+        const bool stopped = monitor.process().waitForFinished(3000);
+        flooding = false;
+        ::close(sender); // the monitor's end is gone, so a write blocked on it returns
+        flood.join();
+        QVERIFY(stopped);
+        QCOMPARE(monitor.process().exitCode(), 0);
+        const QString out = QString::fromUtf8(monitor.process().readAll());
+        QVERIFY2(out.contains(QRegularExpression(" bytes  (37 ){31}37 …  overlong: no pause of")),
+                 qPrintable(out.left(300)));
+        QVERIFY(out.contains("stopped by SIGTERM"));
+    }
+
+    void keepsReadingTheLineWhileItsOutputIsBlocked()
+    {
+        PipedMonitor monitor({"--gap", "2"});
+        QString port = monitor.readUntil("virtual port: ").value(0);
+        port = port.mid(14).section(' ', 0, 0);
+        QVERIFY(!port.isEmpty());
+        const int sender = openAsSender(port, B19200, true);
+        // Lines of 420 bytes: the pipe and the monitor's queue of 64 KiB fill after about 170.
+        const QByteArray all = QByteArray(1, '\0') + QByteArray(128, '5');
+        // A monitor that stopped reading would leave the pty full: the write would wait.
+        ::fcntl(sender, F_SETFL, O_NONBLOCK);
+        for (int message = 0; message < 250; ++message) {
+            pollfd room{sender, POLLOUT, 0};
+            QVERIFY2(::poll(&room, 1, 2000) == 1, "the monitor stopped reading the line");
+            QCOMPARE(::write(sender, all.constData(), all.size()), all.size());
+            std::this_thread::sleep_for(std::chrono::milliseconds(6));
+        }
+        QCOMPARE(::write(sender, "\x11", 1), 1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        const QStringList lines = monitor.readUntil("clear all");
+        ::close(sender);
+        QVERIFY2(!lines.isEmpty() && lines.last().endsWith("  1 bytes  11  clear all"),
+                 qPrintable(lines.value(lines.size() - 1)));
+        const QString notice = lines.value(lines.size() - 2);
+        QVERIFY2(notice.contains(QRegularExpression(
+                     "^rs232-monitor: \\d+ lines of output dropped while standard output was "
+                     "blocked$")),
+                 qPrintable(notice));
+    }
+
+    void checksTheLineAsTheSenderHadIt()
+    {
+        MonitorProcess monitor;
+        // Set right, then put back as Qt does on close, before the monitor reads: no warning.
+        int sender = openAsSender(monitor.port(), B19200, true);
+        QCOMPARE(::write(sender, "\x11", 1), 1);
+        termios restored{};
+        ::tcgetattr(sender, &restored);
+        ::cfsetspeed(&restored, B38400);
+        restored.c_iflag |= IXON;
+        restored.c_lflag |= ICANON | ECHO;
+        ::tcsetattr(sender, TCSANOW, &restored);
+        ::close(sender);
+        QString line = monitor.nextMessageLine();
+        QVERIFY2(line.endsWith("clear all"), qPrintable(line));
+        // Set wrong and held while the monitor reads: the warning.
+        sender = openAsSender(monitor.port(), B9600, false);
+        QCOMPARE(::write(sender, "\x11", 1), 1);
+        line = monitor.nextMessageLine();
+        ::close(sender);
+        QVERIFY2(line.startsWith("warning:") && line.contains("9600 baud") &&
+                     line.contains("not raw"),
+                 qPrintable(line));
     }
 
     void windowToMonitorEndToEnd()

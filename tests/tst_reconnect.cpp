@@ -1,6 +1,5 @@
 // Riding out an unplug: the wait for the same adapter on ptys behind a link the test moves,
-// on a clock of the test's, and where a play goes on afterwards.
-#include "Play.h"
+// on a clock of the test's.
 #include "PortLink.h"
 #include "PtyDevice.h"
 #include "Reconnect.h"
@@ -10,7 +9,6 @@
 #include <QTest>
 
 #include <map>
-#include <thread>
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
@@ -41,14 +39,6 @@ struct TestClock
         }
     }
 };
-
-Series everySecond(int steps)
-{
-    QByteArray csv = "U1\n";
-    for (int i = 1; i <= steps; ++i)
-        csv += QByteArray::number(i) + '\n';
-    return buildSeries(csv.toStdString(), {false, Microseconds(1s)});
-}
 
 } // namespace
 
@@ -171,94 +161,6 @@ private Q_SLOTS:
         };
         QCOMPARE(reconnect(link.path(), {"A"}, 10s, hooks).outcome, ReconnectOutcome::Stopped);
         QCOMPARE(clock.elapsed(), 2000ms);
-    }
-
-    void playGoesOnAfterTheGap_data()
-    {
-        QTest::addColumn<bool>("timed");
-        QTest::addColumn<long long>("total");
-        QTest::addColumn<long long>("index");
-        QTest::addColumn<bool>("started");
-        QTest::addColumn<int>("elapsedMs");
-        QTest::addColumn<long long>("next");
-        QTest::newRow("untimed, a write failed") << false << 5LL << 2LL << true << 9000 << 3LL;
-        QTest::newRow("untimed, lost before writing")
-            << false << 5LL << 2LL << false << 9000 << 2LL;
-        QTest::newRow("lost before the step was due") << true << 5LL << 2LL << false << 1500 << 2LL;
-        QTest::newRow("lost while waiting, back after it was due")
-            << true << 5LL << 2LL << false << 2500 << 3LL;
-        QTest::newRow("a write failed, away for three steps")
-            << true << 8LL << 2LL << true << 5500 << 6LL;
-        QTest::newRow("back on the dot of a step") << true << 8LL << 2LL << true << 5000 << 5LL;
-        QTest::newRow("away past the end") << true << 5LL << 2LL << true << 60000 << 5LL;
-        QTest::newRow("looping without end") << true << -1LL << 1LL << true << 7500 << 8LL;
-    }
-
-    void playGoesOnAfterTheGap()
-    {
-        QFETCH(bool, timed);
-        QFETCH(long long, total);
-        QFETCH(long long, index);
-        QFETCH(bool, started);
-        QFETCH(int, elapsedMs);
-        QFETCH(long long, next);
-        Series series = everySecond(3);
-        series.timed = timed;
-        QCOMPARE(stepAfterGap(series, total, index, started, std::chrono::milliseconds(elapsedMs)),
-                 next);
-    }
-
-    // On the real clock, with steps far enough apart that a busy machine keeps the count.
-    void stepsDueWhileAwayAreSkippedNotBurst()
-    {
-        QByteArray csv = "U1\n";
-        for (int i = 1; i <= 8; ++i)
-            csv += QByteArray::number(i) + '\n';
-        const Series series = buildSeries(csv.toStdString(), {false, Microseconds(200ms)});
-        QList<QByteArray> written;
-        QStringList warnings;
-        bool unplugged = false;
-        Clock::time_point start;
-        PlayHooks hooks;
-        hooks.write = [&](const QByteArray &message) {
-            if (written.isEmpty())
-                start = Clock::now();
-            if (message.endsWith('2') && !unplugged) {
-                unplugged = true;
-                return false;
-            }
-            written << message;
-            return true;
-        };
-        hooks.stopRequested = [] {
-            return false;
-        };
-        hooks.warn = [&](const QString &warning) {
-            warnings << warning;
-        };
-        hooks.reconnect = [&] {
-            std::this_thread::sleep_until(start + 900ms); // steps 2 to 5 come due meanwhile
-            return true;
-        };
-        const PlayResult result = play(series, {}, hooks);
-        QCOMPARE(warnings,
-                 QStringList{"4 steps that came due while the port was away were skipped: steps "
-                             "2 to 5."});
-        QCOMPARE(written, (QList<QByteArray>{QByteArray("\0"
-                                                        "1",
-                                                        2),
-                                             QByteArray("\0"
-                                                        "6",
-                                                        2),
-                                             QByteArray("\0"
-                                                        "7",
-                                                        2),
-                                             QByteArray("\0"
-                                                        "8",
-                                                        2)}));
-        QCOMPARE(result.stepsSent, 4);
-        QCOMPARE(result.stepsSkipped, 4);
-        QCOMPARE(result.failedRow, 0);
     }
 };
 

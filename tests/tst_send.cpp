@@ -3,8 +3,12 @@
 
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <csignal>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 
@@ -43,6 +47,19 @@ public:
 private:
     QTemporaryDir m_dir;
 };
+
+// `steps` messages of two bytes each, and when each arrived, in ms from the first read.
+QByteArray readSteps(PtyDevice &device, int steps, QList<qint64> &arrivals)
+{
+    QElapsedTimer clock;
+    clock.start();
+    QByteArray received;
+    for (int step = 0; step < steps; ++step) {
+        received += device.read(2, 5000ms);
+        arrivals << clock.elapsed();
+    }
+    return received;
+}
 
 // 16 channels of 8 bytes each: a send-all of 129 bytes, 67 ms on the wire.
 QByteArray fullRows(int rows)
@@ -204,13 +221,8 @@ private Q_SLOTS:
         QProcess send;
         send.start(RS232_SEND,
                    {"--port", device.slavePath(), "--play", series.path(), "--every", "100ms"});
-        QElapsedTimer clock;
         QList<qint64> arrivals;
-        QByteArray received;
-        for (int step = 0; step < 6; ++step) {
-            received += device.read(2, 5000ms);
-            arrivals << clock.elapsed();
-        }
+        const QByteArray received = readSteps(device, 6, arrivals);
         QVERIFY(send.waitForFinished(10'000));
         QCOMPARE(send.exitCode(), 0);
         QCOMPARE(received, QByteArray("\x00"
@@ -273,6 +285,11 @@ private Q_SLOTS:
                                          << "row 3, column 1: the time goes back";
         QTest::newRow("a broken quote") << QByteArray("U1\n\"1\"x\n") << QStringList{}
                                         << "row 2, column 1: text after the closing quote";
+        QTest::newRow("a count whose schedule would overflow")
+            << QByteArray("U1\n1\n")
+            << QStringList{"--every", "1s", "--loop", "--count", "9223372036854775807"}
+            << "--count 9223372036854775807 makes the play last over 100 years, the longest it "
+               "may.";
         QTest::newRow("t and --every") << QByteArray("t,U1\n0,1\n") << QStringList{"--every", "1s"}
                                        << "the series has a t column, so --every has no say";
     }
@@ -348,6 +365,88 @@ private Q_SLOTS:
                  qPrintable(err));
     }
 
+    void unreadableStandardInputIsReported_data()
+    {
+        QTest::addColumn<bool>("closed");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("closed") << true << "cannot read standard input: it is closed.";
+        QTest::newRow("a directory") << false << "cannot read standard input: Is a directory.";
+    }
+    void unreadableStandardInputIsReported()
+    {
+        QFETCH(bool, closed);
+        QFETCH(QString, reason);
+        const QTemporaryDir folder;
+        QProcess send;
+        if (closed)
+            send.setChildProcessModifier([] { ::close(STDIN_FILENO); });
+        else
+            send.setStandardInputFile(folder.path());
+        send.start(RS232_SEND, {"--play", "-", "--dry-run"});
+        QVERIFY(send.waitForFinished(10'000));
+        QCOMPARE(send.exitCode(), 2);
+        QCOMPARE(QString::fromUtf8(send.readAllStandardError()), "rs232-send: " + reason + "\n");
+    }
+
+    void dryRunStopsQuietlyWhenItsReaderGoes()
+    {
+        const SeriesFile series("U1\n1\n2\n");
+        // A pipe of the test's own, whose reader goes as head's does after its lines.
+        int output[2];
+        QCOMPARE(::pipe(output), 0);
+        QProcess send;
+        send.setChildProcessModifier([&output] {
+            ::dup2(output[1], STDOUT_FILENO);
+            ::close(output[0]);
+            ::close(output[1]);
+        });
+        send.start(RS232_SEND, {"--play", series.path(), "--every", "1ms", "--loop", "--count",
+                                "20000000", "--dry-run"});
+        ::close(output[1]);
+        char line[31] = {};
+        const bool read = ::read(output[0], line, 30) == 30;
+        ::close(output[0]);
+        QVERIFY(read);
+        QCOMPARE(QByteArray(line), QByteArray("+0.000 s  step 1  row 2  00 31"));
+        QVERIFY(send.waitForFinished(10'000));
+        QCOMPARE(send.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(send.exitCode(), 0);
+        QCOMPARE(send.readAllStandardError(), QByteArray());
+    }
+
+    void aStoppedProgramsLateStepsKeepTheirPause()
+    {
+        const SeriesFile series("U1\n1\n2\n3\n4\n5\n");
+        PtyDevice device;
+        QProcess send;
+        send.start(RS232_SEND,
+                   {"--port", device.slavePath(), "--play", series.path(), "--every", "100ms"});
+        QCOMPARE(device.read(2, 5000ms), QByteArray("\x00"
+                                                    "1",
+                                                    2));
+        ::kill(static_cast<pid_t>(send.processId()), SIGSTOP);
+        QTest::qWait(500);
+        ::kill(static_cast<pid_t>(send.processId()), SIGCONT);
+        // The steps held up go out one by one, each after the pause, not as one run of bytes.
+        QList<qint64> arrivals;
+        const QByteArray received = readSteps(device, 4, arrivals);
+        QVERIFY(send.waitForFinished(10'000));
+        QCOMPARE(send.exitCode(), 0);
+        QCOMPARE(received, QByteArray("\x00"
+                                      "2\x00"
+                                      "3\x00"
+                                      "4\x00"
+                                      "5",
+                                      8));
+        for (int step = 1; step < 4; ++step)
+            QVERIFY2(arrivals[step] - arrivals[step - 1] >= 45,
+                     qPrintable(QString("%1 ms between").arg(arrivals[step] - arrivals[step - 1])));
+        const QString err = QString::fromUtf8(send.readAllStandardError());
+        QVERIFY2(err.contains("the program ran late (it was stopped, or the system was busy)"),
+                 qPrintable(err));
+        QVERIFY2(err.contains("the step before was still on the line"), qPrintable(err));
+    }
+
     void unplugEndsThePlayAtOnce_data()
     {
         QTest::addColumn<QStringList>("arguments");
@@ -382,10 +481,12 @@ private Q_SLOTS:
         const QString gone = "rs232-send: step 2 (row 3): Cannot write to port " +
                              device.slavePath() +
                              ": the device is gone (unplugged or switched off).";
+        const QString count = "; failed after 1 steps\n";
         QCOMPARE(err, reconnect ? warning + gone +
                                       " Its adapter cannot be told from another, so it is not "
-                                      "opened again.\n"
-                                : gone + "\n");
+                                      "opened again." +
+                                      count
+                                : gone + count);
     }
 
     void helpAndVersion()
@@ -395,7 +496,9 @@ private Q_SLOTS:
         QVERIFY(help.out.contains("--port") && help.out.contains("--clear"));
         const Run version = runSend({"--version"});
         QCOMPARE(version.exitCode, 0);
-        QVERIFY(version.out.startsWith("rs232-send "));
+        QVERIFY2(
+            QRegularExpression("^rs232-send \\d+\\.\\d+\\.\\d+\n$").match(version.out).hasMatch(),
+            qPrintable(version.out));
     }
 };
 

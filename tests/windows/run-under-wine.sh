@@ -127,7 +127,20 @@ zip=$(ls "$build"/rs232-tester-*-windows-x64.zip)
 unpacked=$(mktemp -d "$build/unzipped.XXXXXX")
 cmake -E chdir "$unpacked" cmake -E tar xf "$zip"
 programs=$(echo "$unpacked"/rs232-tester-*)
-# (--version would show a message box here: a program whose output is a pipe has no console.)
+# Help and version go to standard output, a pipe here, never to a message box that would wait
+# for OK: the timeout ends such a wait.
+said=$(timeout 60 wine "$programs/rs232-send.exe" --help 2>&1 | tr -d '\r') && status=0 || status=$?
+if [[ $status == 0 && $said == *"--port COM3"* && $said == *"130 a play stopped by Ctrl-C"* ]]; then
+    pass "the zip's rs232-send.exe --help prints on standard output"
+else
+    failed "the zip's rs232-send.exe --help: exit $status, '$said'"
+fi
+said=$(timeout 60 wine "$programs/rs232-send.exe" --version 2>&1 | tr -d '\r') && status=0 || status=$?
+if [[ $status == 0 && $said == "rs232-send $(sed -n 's/^project(rs232-tester VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")" ]]; then
+    pass "the zip's rs232-send.exe --version prints on standard output"
+else
+    failed "the zip's rs232-send.exe --version: exit $status, '$said'"
+fi
 said=$(wine "$programs/rs232-send.exe" --port COM9 --clear 2>&1) && status=0 || status=$?
 if [[ $status == 1 && $said == *"Cannot open port COM9"* ]]; then
     pass "the zip's rs232-send.exe runs alone: ${said//$'\r'/}"

@@ -1,10 +1,20 @@
 #include "Monitor.h"
 
+#include "Channels.h"
 #include "MessageText.h"
 
-#include <cstdio>
+namespace {
 
-Monitor::Monitor(std::chrono::milliseconds gap)
+// The longest message of the protocol: the all-channels code and sixteen values.
+constexpr qint64 longestMessage = 1 + channelCount * maxValueBytes;
+// Of an overlong message, the bytes shown.
+constexpr qsizetype shownOfOverlong = 32;
+
+} // namespace
+
+Monitor::Monitor(std::chrono::milliseconds gap, std::function<void(const QByteArray &)> print)
+    : m_gap(gap)
+    , m_print(std::move(print))
 {
     m_idle.setSingleShot(true);
     m_idle.setTimerType(Qt::PreciseTimer);
@@ -12,7 +22,7 @@ Monitor::Monitor(std::chrono::milliseconds gap)
     connect(&m_idle, &QTimer::timeout, this, &Monitor::flush);
 }
 
-void Monitor::checkLineWith(std::function<QStringList()> lineDifferences)
+void Monitor::checkLineWith(std::function<std::optional<QStringList>()> lineDifferences)
 {
     m_lineSettings = std::move(lineDifferences);
 }
@@ -21,40 +31,53 @@ void Monitor::receive(const QByteArray &bytes)
 {
     if (bytes.isEmpty())
         return;
-    if (m_pending.isEmpty()) {
+    if (m_pendingSize == 0) {
         m_firstByte = QDateTime::currentDateTime();
         checkLine();
     }
-    m_pending += bytes;
+    m_pending += bytes.first(std::min(bytes.size(), longestKept - m_pending.size()));
+    m_pendingSize += bytes.size();
     m_idle.start();
 }
 
 void Monitor::flush()
 {
     m_idle.stop();
-    if (m_pending.isEmpty())
+    if (m_pendingSize == 0)
         return;
-    std::printf("%s  %3lld bytes  %s  %s\n",
-                qPrintable(m_firstByte.toString(QStringLiteral("HH:mm:ss.zzz"))),
-                static_cast<long long>(m_pending.size()), qPrintable(hexBytes(m_pending)),
-                describeMessage(m_pending).toUtf8().constData());
-    std::fflush(stdout);
+    const QString time = m_firstByte.toString(QStringLiteral("HH:mm:ss.zzz"));
+    if (m_pendingSize > longestMessage)
+        m_print(QStringLiteral("%1  %2 bytes  %3 …  overlong: no pause of %4 ms in %2 bytes; a "
+                               "message has at most %5")
+                    .arg(time)
+                    .arg(m_pendingSize)
+                    .arg(hexBytes(m_pending.first(std::min(m_pending.size(), shownOfOverlong))))
+                    .arg(m_gap.count())
+                    .arg(longestMessage)
+                    .toUtf8());
+    else
+        m_print(QStringLiteral("%1  %2 bytes  %3  %4")
+                    .arg(time)
+                    .arg(m_pendingSize, 3)
+                    .arg(hexBytes(m_pending), describeMessage(m_pending))
+                    .toUtf8());
     m_pending.clear();
+    m_pendingSize = 0;
 }
 
 void Monitor::checkLine()
 {
     if (!m_lineSettings)
         return;
-    const QStringList differences = m_lineSettings();
-    if (differences == m_lastDifferences)
+    const std::optional<QStringList> differences = m_lineSettings();
+    if (!differences || *differences == m_lastDifferences)
         return;
-    m_lastDifferences = differences;
-    if (differences.isEmpty())
-        std::printf("line: the sender now uses 19200 baud, 8N1, raw, no flow control\n");
+    m_lastDifferences = *differences;
+    if (differences->isEmpty())
+        m_print("line: the sender now uses 19200 baud, 8N1, raw, no flow control");
     else
-        std::printf("warning: the sender's line has %s; the device expects 19200 baud, 8N1, "
-                    "raw, no flow control\n",
-                    qPrintable(differences.join(QStringLiteral(", "))));
-    std::fflush(stdout);
+        m_print(QStringLiteral("warning: the sender's line has %1; the device expects 19200 baud, "
+                               "8N1, raw, no flow control")
+                    .arg(differences->join(QStringLiteral(", ")))
+                    .toUtf8());
 }

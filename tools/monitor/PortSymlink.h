@@ -10,8 +10,9 @@
 class PortSymlink
 {
 public:
-    // Makes `path` a link to `target`; null, with the system's reason in `error`, when it
-    // cannot.
+    // Makes `path` a link to `target`; null, with the reason in `error`, when it cannot. A
+    // link that a killed monitor left is replaced: a symlink to a pty (/dev/pts/N) that is
+    // gone, or that no monitor holds (VirtualPort's flock). Nothing else is ever replaced.
     static std::unique_ptr<PortSymlink> create(const QString &path, const QString &target,
                                                QString *error);
     ~PortSymlink();
@@ -25,3 +26,7 @@ private:
     QString m_path;
     QString m_target;
 };
+
+// Why `path`, which exists, may not be replaced by a monitor's link; empty when it is a link
+// that a monitor left behind.
+QString staleLinkFault(const QString &path);

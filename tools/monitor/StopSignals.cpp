@@ -50,6 +50,10 @@ StopSignals::StopSignals(std::function<void(const QString &)> onStop)
     });
     for (const int signal : stopSignals)
         std::signal(signal, onSignal);
+    // A reader that closed the output is noticed by the write that fails, not by a signal
+    // that would end the program before it removes its link; to the end, since the last lines
+    // are written after this object goes.
+    std::signal(SIGPIPE, SIG_IGN);
 }
 
 StopSignals::~StopSignals()

@@ -8,7 +8,8 @@
 
 // Turns the signals that ask a program to stop (SIGINT, SIGTERM, SIGHUP, SIGQUIT) into a call
 // on the event loop, so that cleanup is left to the destructors of the objects that own what
-// must be undone, never done inside a signal handler. One instance per process; it restores
+// must be undone, never done inside a signal handler. SIGPIPE is ignored from then on, so
+// that a closed output shows as a failed write. One instance per process; it restores
 // the default actions when it goes.
 class StopSignals
 {

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <pty.h>
+#include <sys/file.h>
 #include <sys/inotify.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -24,6 +25,7 @@ std::unique_ptr<VirtualPort> VirtualPort::create(QString *error)
     ::fcntl(port->m_master, F_SETFD, FD_CLOEXEC);
     ::fcntl(port->m_slave, F_SETFD, FD_CLOEXEC);
     port->m_path = QFile::decodeName(name);
+    ::flock(port->m_slave, LOCK_EX | LOCK_NB);
     port->m_readable = std::make_unique<QSocketNotifier>(port->m_master, QSocketNotifier::Read);
     QObject::connect(port->m_readable.get(), &QSocketNotifier::activated, port->m_readable.get(),
                      [raw = port.get()] { raw->readMaster(); });
@@ -46,19 +48,35 @@ void VirtualPort::onReceived(std::function<void(const QByteArray &)> receive)
     m_receive = std::move(receive);
 }
 
-QStringList VirtualPort::lineDifferences() const
+std::optional<QStringList> VirtualPort::lineDifferences() const
+{
+    if (!m_senderSettings)
+        return std::nullopt;
+    return ::lineDifferences(*m_senderSettings);
+}
+
+void VirtualPort::noteSettings()
 {
     termios settings{};
-    ::tcgetattr(m_master, &settings);
-    return ::lineDifferences(settings);
+    if (::tcgetattr(m_master, &settings) != 0)
+        return;
+    // Read after the settings: a sender still open now was open when they were read.
+    countOpensAndCloses();
+    // Without the watch, who holds the port is not known; the settings of now are the best.
+    if (m_sendersOpen > 0 || m_watch < 0)
+        m_senderSettings = settings;
 }
 
 void VirtualPort::readMaster()
 {
+    // At most this much a turn, so that a sender that never pauses cannot keep the event loop
+    // from a stop signal.
+    constexpr int turns = 16;
     char buffer[4096];
-    for (;;) {
+    for (int turn = 0; turn < turns; ++turn) {
         const ssize_t n = ::read(m_master, buffer, sizeof buffer);
         if (n > 0) {
+            noteSettings();
             if (m_receive)
                 m_receive(QByteArray(buffer, n));
             continue;
@@ -88,8 +106,8 @@ void VirtualPort::countOpensAndCloses()
     while ((n = ::read(m_watch, buffer, sizeof buffer)) > 0) {
         for (ssize_t at = 0; at < n;) {
             const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
-            if (event->mask & IN_OPEN)
-                ++m_sendersOpen;
+            if (event->mask & IN_OPEN && m_sendersOpen++ == 0)
+                m_senderSettings.reset(); // a new sender, whose settings are not known yet
             if (event->mask & IN_CLOSE)
                 m_sendersOpen = std::max(0, m_sendersOpen - 1);
             if (event->mask & IN_Q_OVERFLOW)

@@ -1,107 +1,120 @@
 #include "CsvReader.h"
 
-namespace {
-
-class Reader
+CsvReader::CsvReader(std::string_view text, char separator)
+    : m_text(text)
+    , m_separator(separator)
 {
-public:
-    explicit Reader(std::string_view text)
-        : m_text(text)
-    {
-        if (m_text.starts_with("\xEF\xBB\xBF"))
-            m_text.remove_prefix(3);
-    }
+    if (m_text.starts_with("\xEF\xBB\xBF"))
+        m_text.remove_prefix(3);
+}
 
-    CsvTable read()
-    {
-        CsvTable table;
-        while (m_at < m_text.size() && !table.error) {
-            if (atLineEnd()) {
-                skipLineEnd();
-                ++m_row;
-                continue;
-            }
-            CsvRecord record{m_row, {}};
-            table.error = readRecord(record);
-            table.records.push_back(std::move(record));
+bool CsvReader::atLineEnd() const
+{
+    return m_text[m_at] == '\n' || m_text[m_at] == '\r';
+}
+
+void CsvReader::skipLineEnd()
+{
+    m_at += m_text.substr(m_at).starts_with("\r\n") ? 2 : 1;
+    ++m_row;
+}
+
+bool CsvReader::next(CsvRecord &record)
+{
+    record.fields.clear();
+    while (!m_error && m_at < m_text.size() && atLineEnd())
+        skipLineEnd();
+    if (m_error || m_at >= m_text.size())
+        return false;
+    record.row = m_row;
+    for (;;) {
+        const int column = static_cast<int>(record.fields.size()) + 1;
+        if (record.fields.size() >= m_fieldLimit) {
+            m_error = CsvError{m_row, column, m_tooMany};
+            return false;
         }
-        return table;
-    }
-
-private:
-    bool atLineEnd() const
-    {
-        return m_text[m_at] == '\n' || m_text.substr(m_at).starts_with("\r\n");
-    }
-    void skipLineEnd() { m_at += m_text[m_at] == '\r' ? 2 : 1; }
-
-    std::optional<CsvError> readRecord(CsvRecord &record)
-    {
-        const int row = m_row;
-        for (;;) {
-            const int column = static_cast<int>(record.fields.size()) + 1;
-            std::string field;
-            if (m_at < m_text.size() && m_text[m_at] == '"') {
-                if (auto error = readQuoted(field, row, column))
-                    return error;
-            } else if (auto error = readPlain(field, row, column)) {
-                return error;
+        std::string field;
+        m_error = m_text[m_at] == '"' ? readQuoted(field, column) : readPlain(field, column);
+        if (m_error)
+            return false;
+        record.fields.push_back(std::move(field));
+        if (m_at >= m_text.size())
+            return true;
+        if (m_text[m_at] == m_separator) {
+            ++m_at;
+            if (m_at >= m_text.size()) {
+                if (record.fields.size() >= m_fieldLimit) {
+                    m_error = CsvError{m_row, column + 1, m_tooMany};
+                    return false;
+                }
+                record.fields.emplace_back();
+                return true;
             }
-            record.fields.push_back(std::move(field));
-            if (m_at >= m_text.size())
-                return std::nullopt;
-            if (m_text[m_at] == ',') {
-                ++m_at;
-                continue;
-            }
-            if (atLineEnd()) {
-                skipLineEnd();
-                ++m_row;
-                return std::nullopt;
-            }
-            return CsvError{row, column, "text after the closing quote"};
+            continue;
         }
+        if (atLineEnd()) {
+            skipLineEnd();
+            return true;
+        }
+        m_error = CsvError{m_row, column, "text after the closing quote"};
+        return false;
     }
+}
 
-    std::optional<CsvError> readPlain(std::string &field, int row, int column)
-    {
-        while (m_at < m_text.size() && m_text[m_at] != ',' && !atLineEnd()) {
-            if (m_text[m_at] == '"')
-                return CsvError{row, column, "a quote inside a field that does not start with one"};
-            field += m_text[m_at++];
+std::optional<CsvError> CsvReader::readPlain(std::string &field, int column)
+{
+    const std::size_t start = m_at;
+    while (m_at < m_text.size() && m_text[m_at] != m_separator && !atLineEnd()) {
+        if (m_text[m_at] == '"')
+            return CsvError{m_row, column, "a quote inside a field that does not start with one"};
+        ++m_at;
+    }
+    field.assign(m_text.substr(start, m_at - start));
+    return std::nullopt;
+}
+
+std::optional<CsvError> CsvReader::readQuoted(std::string &field, int column)
+{
+    ++m_at;
+    for (;;) {
+        const std::size_t quote = m_text.find('"', m_at);
+        if (quote == std::string_view::npos)
+            return CsvError{m_row, column, "a quoted field that never ends"};
+        field.append(m_text.substr(m_at, quote - m_at));
+        m_at = quote + 1;
+        if (m_at < m_text.size() && m_text[m_at] == '"') {
+            field += '"';
+            ++m_at;
+            continue;
         }
         return std::nullopt;
     }
+}
 
-    std::optional<CsvError> readQuoted(std::string &field, int row, int column)
-    {
-        ++m_at;
-        for (;;) {
-            if (m_at >= m_text.size())
-                return CsvError{row, column, "a quoted field that never ends"};
-            const char c = m_text[m_at++];
-            if (c == '"') {
-                if (m_at < m_text.size() && m_text[m_at] == '"') {
-                    field += '"';
-                    ++m_at;
-                    continue;
-                }
-                return std::nullopt;
-            }
-            if (c == '\n')
-                ++m_row;
-            field += c;
-        }
-    }
-
-    std::string_view m_text;
-    std::size_t m_at = 0;
-    int m_row = 1;
-};
-
-} // namespace
-
-CsvTable readCsv(std::string_view text)
+char csvSeparator(std::string_view text)
 {
-    return Reader(text).read();
+    bool quoted = false;
+    for (const char c : text) {
+        if (c == '"')
+            quoted = !quoted;
+        else if (!quoted && (c == '\n' || c == '\r'))
+            break;
+        else if (!quoted && (c == ',' || c == ';' || c == '\t'))
+            return c;
+    }
+    return ',';
+}
+
+CsvTable readCsv(std::string_view text, char separator)
+{
+    CsvTable table;
+    CsvReader reader(text, separator);
+    CsvRecord record;
+    while (reader.next(record))
+        table.records.push_back(record);
+    table.error = reader.error();
+    if (table.error)
+        table.records.push_back(record); // as far as it was read
+
+    return table;
 }

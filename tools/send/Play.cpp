@@ -1,18 +1,18 @@
 #include "Play.h"
 
 #include "LineSettings.h"
-
-#include <QStringList>
+#include "PlayClock.h"
+#include "PlayPort.h"
 
 #include <algorithm>
-#include <thread>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 // How often a wait looks whether the operator asked to stop.
-constexpr auto stopLatency = std::chrono::milliseconds(20);
+constexpr Microseconds stopLatency = std::chrono::milliseconds(20);
+// A step that starts this much after the line was free counts as late: more than the system
+// oversleeps when it is merely loaded, less than a pause anyone would miss.
+constexpr Microseconds lateTolerance = std::chrono::milliseconds(5);
 
 enum class Waited
 {
@@ -21,71 +21,25 @@ enum class Waited
     LineLost,
 };
 
-// Waits until `when`, unless asked to stop or the line is lost first.
-Waited waitUntil(Clock::time_point when, const PlayHooks &hooks)
+// Waits until `when`, unless asked to stop or the port is lost first.
+Waited waitUntil(Microseconds when, PlayClock &clock, PlayPort &port, const PlayHooks &hooks)
 {
     for (;;) {
-        if (hooks.stopRequested())
+        if (hooks.stopRequested && hooks.stopRequested())
             return Waited::Stopped;
-        if (hooks.lineLost && hooks.lineLost())
+        if (port.lineLost())
             return Waited::LineLost;
-        const Clock::time_point now = Clock::now();
+        const Microseconds now = clock.now();
         if (now >= when)
             return Waited::Due;
-        std::this_thread::sleep_until(std::min(when, now + stopLatency));
+        clock.sleepUntil(std::min(when, now + stopLatency));
     }
 }
 
-// Sends the step's messages, the line's gap apart. False when asked to stop, with `stopped`
-// set, or when a message failed or the line was lost.
-bool sendStep(const SeriesStep &step, const PlayHooks &hooks, Clock::time_point *lastSent,
-              bool *stopped)
+// When a step is due, from the start of the play, in round `round` of the series.
+Microseconds dueIn(const Series &series, long long round, Microseconds due)
 {
-    for (qsizetype m = 0; m < step.messages.size(); ++m) {
-        if (m > 0) {
-            const Waited waited = waitUntil(Clock::now() + messageGap, hooks);
-            *stopped = waited == Waited::Stopped;
-            if (waited != Waited::Due)
-                return false;
-        }
-        if (!hooks.write(step.messages[m]))
-            return false;
-        *lastSent = Clock::now();
-    }
-    return true;
-}
-
-QString skippedText(const Series &series, long long first, long long count)
-{
-    if (count == 1)
-        return QStringLiteral("1 step that came due while the port was away was skipped: step "
-                              "%1 (row %2).")
-            .arg(first + 1)
-            .arg(series
-                     .steps[static_cast<std::size_t>(first %
-                                                     static_cast<long long>(series.steps.size()))]
-                     .row);
-    return QStringLiteral("%1 steps that came due while the port was away were skipped: steps %2 "
-                          "to %3.")
-        .arg(count)
-        .arg(first + 1)
-        .arg(first + count);
-}
-
-long long stepsToPlay(const Series &series, const PlayOptions &options)
-{
-    const auto round = static_cast<long long>(series.steps.size());
-    if (options.count)
-        return options.loop ? *options.count : std::min(*options.count, round);
-    return options.loop ? -1 : round;
-}
-
-// When step `index` (from 0, over all rounds) is due, from the start of the play.
-Microseconds dueOf(const Series &series, long long index)
-{
-    const auto round = static_cast<long long>(series.steps.size());
-    return series.roundLength * (index / round) +
-           series.steps[static_cast<std::size_t>(index % round)].due;
+    return series.roundLength * round + due;
 }
 
 QString milliseconds(Microseconds time)
@@ -93,98 +47,239 @@ QString milliseconds(Microseconds time)
     return QString::number(static_cast<double>(time.count()) / 1000.0, 'f', 1);
 }
 
+// Steps of one series, round after round.
+class Rounds
+{
+public:
+    explicit Rounds(const Series &series)
+        : m_series(series)
+        , m_cursor(series.steps())
+    {}
+    void next(SeriesStep &step)
+    {
+        if (!m_cursor.next(step)) {
+            m_cursor = m_series.steps();
+            ++m_round;
+            m_cursor.next(step);
+        }
+    }
+    long long round() const { return m_round; }
+
+private:
+    const Series &m_series;
+    Series::Cursor m_cursor;
+    long long m_round = 0;
+};
+
 } // namespace
 
-PlayResult play(const Series &series, const PlayOptions &options, const PlayHooks &hooks)
+QString lateStepText(const LateStep &late)
+{
+    const QString reason = late.reason == LateStep::LineBusy
+                               ? QStringLiteral("the step before was still on the line, or the "
+                                                "pause after it")
+                               : QStringLiteral("the line was free, but the program ran late "
+                                                "(it was stopped, or the system was busy)");
+    return QStringLiteral("step %1 (row %2) is %3 ms late: %4.")
+        .arg(late.step)
+        .arg(late.row)
+        .arg(milliseconds(late.late), reason);
+}
+
+QString skippedStepsText(const SkippedSteps &skipped)
+{
+    if (skipped.count == 1)
+        return QStringLiteral("1 step that came due while the port was away was skipped: step "
+                              "%1 (row %2).")
+            .arg(skipped.first)
+            .arg(skipped.firstRow);
+    return QStringLiteral("%1 steps that came due while the port was away were skipped: steps %2 "
+                          "to %3.")
+        .arg(skipped.count)
+        .arg(skipped.first)
+        .arg(skipped.first + skipped.count - 1);
+}
+
+QString playEndText(const PlayResult &result)
+{
+    QString text = result.end == PlayResult::Stopped
+                       ? QStringLiteral("stopped after %1 steps").arg(result.stepsSent)
+                       : QStringLiteral("failed after %1 steps").arg(result.stepsSent);
+    if (result.stepInProgress != 0 && result.messagesSent > 0)
+        text += QStringLiteral(" and %1 of the %2 messages of step %3 (row %4)")
+                    .arg(result.messagesSent)
+                    .arg(result.messagesInStep)
+                    .arg(result.stepInProgress)
+                    .arg(result.stepRow);
+    return text;
+}
+
+long long stepsToPlay(const Series &series, const PlayOptions &options)
+{
+    if (options.count)
+        return options.loop ? *options.count : std::min(*options.count, series.stepCount);
+    return options.loop ? -1 : series.stepCount;
+}
+
+PlayBound checkPlayBounds(const Series &series, const PlayOptions &options)
+{
+    const long long total = stepsToPlay(series, options);
+    if (!series.timed || total < 0 || series.roundLength <= Microseconds(0))
+        return PlayBound::Within;
+    // Whole rounds before the last step's; the division keeps the product from overflowing.
+    const long long rounds = (total - 1) / series.stepCount;
+    if (rounds > (longestPlay - series.lastDue) / series.roundLength)
+        return PlayBound::TooLong;
+    return PlayBound::Within;
+}
+
+PlayResult play(const Series &series, const PlayOptions &options, PlayClock &clock, PlayPort &port,
+                const PlayHooks &hooks)
 {
     PlayResult result;
     const long long total = stepsToPlay(series, options);
-    const auto round = static_cast<long long>(series.steps.size());
-    const Clock::time_point start = Clock::now();
-    Clock::time_point lineFree = start; // when the last message had left and its gap passed
-    Clock::time_point lastSent = start;
+    const Microseconds start = clock.now();
+    Microseconds lineFree = start; // when the last message had left and the pause after it
+    Rounds rounds(series);
+    SeriesStep step;
+    // After an unplug: when the port came back, and the steps passed over since.
+    std::optional<Microseconds> backAt;
+    SkippedSteps skipped;
+    const auto skip = [&](long long index) {
+        if (skipped.count == 0)
+            skipped = {index + 1, step.row, 0};
+        ++skipped.count;
+        ++result.stepsSkipped;
+    };
+    const auto endSkipping = [&] {
+        if (skipped.count > 0 && hooks.skipped)
+            hooks.skipped(skipped);
+        skipped = {};
+        backAt.reset();
+    };
+    // False when the port did not come back; `end` then says so.
+    const auto comeBack = [&] {
+        if (!port.reconnect()) {
+            result.end = PlayResult::WriteFailed;
+            return false;
+        }
+        backAt = clock.now();
+        lineFree = std::max(lineFree, *backAt);
+        return true;
+    };
     for (long long index = 0; total < 0 || index < total; ++index) {
-        const SeriesStep &step = series.steps[static_cast<std::size_t>(index % round)];
-        const Clock::time_point due =
-            series.timed ? start + dueOf(series, index) : std::max(lineFree, start);
-        if (series.timed && index > 0 && lastSent > due && hooks.warn)
-            hooks.warn(
-                QStringLiteral("step %1 (row %2) is %3 ms late: the step before was "
-                               "still on the line.")
-                    .arg(index + 1)
-                    .arg(step.row)
-                    .arg(milliseconds(std::chrono::duration_cast<Microseconds>(lastSent - due))));
-        const Waited waited = waitUntil(due, hooks);
-        bool stopped = waited == Waited::Stopped;
-        if (stopped || waited == Waited::LineLost || !sendStep(step, hooks, &lastSent, &stopped)) {
-            result.stopped = stopped;
-            if (stopped)
-                return result;
-            if (!hooks.reconnect || !hooks.reconnect()) {
-                result.failedRow = step.row;
-                result.failedStep = index + 1;
-                return result;
-            }
-            const long long next =
-                stepAfterGap(series, total, index, waited != Waited::LineLost,
-                             std::chrono::duration_cast<Microseconds>(Clock::now() - start));
-            if (next > index && hooks.warn)
-                hooks.warn(skippedText(series, index, next - index));
-            result.stepsSkipped += next - index;
-            lineFree = Clock::now();
-            index = next - 1;
+        rounds.next(step);
+        const Microseconds due =
+            series.timed ? start + dueIn(series, rounds.round(), step.due) : lineFree;
+        if (backAt && series.timed && due < *backAt) {
+            skip(index);
             continue;
         }
-        lineFree = lastSent + messageGap;
+        endSkipping();
+        result.stepInProgress = index + 1;
+        result.stepRow = step.row;
+        result.messagesSent = 0;
+        result.messagesInStep = static_cast<int>(step.messages.size());
+        Waited waited = waitUntil(std::max(due, lineFree), clock, port, hooks);
+        while (waited == Waited::LineLost) {
+            if (!comeBack())
+                return result;
+            if (series.timed && due < *backAt)
+                break;
+            waited = waitUntil(std::max(due, lineFree), clock, port, hooks);
+        }
+        if (waited == Waited::LineLost) {
+            skip(index);
+            continue;
+        }
+        if (waited == Waited::Stopped) {
+            result.end = PlayResult::Stopped;
+            break;
+        }
+        if (const Microseconds began = clock.now(); series.timed && began > due && hooks.late) {
+            if (began - std::max(due, lineFree) > lateTolerance)
+                hooks.late({index + 1, step.row, began - due, LateStep::ProgramLate});
+            else if (lineFree > due)
+                hooks.late({index + 1, step.row, began - due, LateStep::LineBusy});
+        }
+        bool lost = false;
+        for (qsizetype m = 0; m < step.messages.size() && !lost; ++m) {
+            if (m > 0) {
+                waited = waitUntil(lineFree, clock, port, hooks);
+                lost = waited == Waited::LineLost;
+                if (waited != Waited::Due)
+                    break;
+            }
+            const Microseconds at = clock.now();
+            const bool sent = port.write(step.messages[m]);
+            if (hooks.written)
+                hooks.written(
+                    {index + 1, step.row, static_cast<int>(m), step.messages[m], at - start, sent});
+            lost = !sent;
+            if (sent) {
+                ++result.messagesSent;
+                lineFree = clock.now() + messageGap;
+            }
+        }
+        if (lost) {
+            // Cut short, so skipped: the device may have read part of it.
+            if (!comeBack())
+                return result;
+            skip(index);
+            continue;
+        }
+        if (waited == Waited::Stopped) {
+            result.end = PlayResult::Stopped;
+            break;
+        }
         ++result.stepsSent;
+        result.stepInProgress = 0;
         if (hooks.progress) {
             const std::optional<long long> known =
                 total < 0 ? std::nullopt : std::optional<long long>(total);
-            const Microseconds left =
-                known && series.timed
-                    ? std::max(Microseconds(0),
-                               dueOf(series, *known - 1) -
-                                   std::chrono::duration_cast<Microseconds>(Clock::now() - start))
-                    : Microseconds(0);
+            Microseconds left{0};
+            if (known && series.timed) {
+                const long long lastRound = (*known - 1) / series.stepCount;
+                left = std::max(Microseconds(0),
+                                dueIn(series, lastRound, series.lastDue) - (clock.now() - start));
+            }
             hooks.progress(index + 1, known, left);
         }
     }
+    endSkipping();
+    // The line stays quiet after the last message, as after every other.
+    clock.sleepUntil(lineFree);
     return result;
 }
 
-long long stepAfterGap(const Series &series, long long total, long long index, bool started,
-                       Microseconds elapsed)
-{
-    long long next = started ? index + 1 : index;
-    while (series.timed && (total < 0 || next < total) && dueOf(series, next) < elapsed)
-        ++next;
-    return next;
-}
-
-QString dryRun(const Series &series, const PlayOptions &options)
+bool dryRun(const Series &series, const PlayOptions &options,
+            const std::function<bool(const QString &line)> &print)
 {
     const long long total = stepsToPlay(series, options);
-    const long long shown = total < 0 ? static_cast<long long>(series.steps.size()) : total;
-    QStringList lines;
+    const long long shown = total < 0 ? series.stepCount : total;
+    Rounds rounds(series);
+    SeriesStep step;
     for (long long index = 0; index < shown; ++index) {
-        const SeriesStep &step = series.steps[static_cast<std::size_t>(
-            index % static_cast<long long>(series.steps.size()))];
+        rounds.next(step);
         QStringList messages;
         for (const QByteArray &message : step.messages)
             messages << QString::fromLatin1(message.toHex(' '));
         const QString due =
-            series.timed ? QStringLiteral("+%1 s").arg(
-                               static_cast<double>(dueOf(series, index).count()) / 1e6, 0, 'f', 3)
-                         : QStringLiteral("next");
-        lines << QStringLiteral("%1  step %2  row %3  %4")
-                     .arg(due)
-                     .arg(index + 1)
-                     .arg(step.row)
-                     .arg(messages.isEmpty() ? QStringLiteral("(nothing)")
-                                             : messages.join(QStringLiteral(" | ")));
+            series.timed
+                ? QStringLiteral("+%1 s").arg(
+                      static_cast<double>(dueIn(series, rounds.round(), step.due).count()) / 1e6, 0,
+                      'f', 3)
+                : QStringLiteral("next");
+        if (!print(QStringLiteral("%1  step %2  row %3  %4")
+                       .arg(due)
+                       .arg(index + 1)
+                       .arg(step.row)
+                       .arg(messages.isEmpty() ? QStringLiteral("(nothing)")
+                                               : messages.join(QStringLiteral(" | ")))))
+            return false;
     }
     if (total < 0)
-        lines << QStringLiteral("… and again from step 1, every %1 s, until stopped.")
-                     .arg(static_cast<double>(series.roundLength.count()) / 1e6, 0, 'f', 3);
-    return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+        return print(QStringLiteral("… and again from step 1, every %1 s, until stopped.")
+                         .arg(static_cast<double>(series.roundLength.count()) / 1e6, 0, 'f', 3));
+    return true;
 }

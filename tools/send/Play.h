@@ -8,27 +8,59 @@
 #include <functional>
 #include <optional>
 
+class PlayClock;
+class PlayPort;
+
 struct PlayOptions
 {
     bool loop = false;              // start the series again after its last step
     std::optional<long long> count; // stop after this many steps
 };
 
-// What the player needs of the world, so that it runs against a port or a test alike.
+// The longest a play may last, so that no time in its schedule overflows: 100 years.
+inline constexpr Microseconds longestPlay = std::chrono::hours(24 * 36525);
+
+// A step that went out later than due, and why.
+struct LateStep
+{
+    enum Reason
+    {
+        LineBusy,   // the step before, with the pause after it, was still on the line
+        ProgramLate // the line was free, but the program ran late: stopped, or the system busy
+    };
+    long long step = 0; // from 1, over all rounds
+    int row = 0;
+    Microseconds late{0};
+    Reason reason = LineBusy;
+};
+
+// Steps that came due while the port was away after an unplug, and were not sent.
+struct SkippedSteps
+{
+    long long first = 0; // from 1, over all rounds
+    int firstRow = 0;
+    long long count = 0;
+};
+
+// One message the player wrote, and whether it went out: the one place each write is seen.
+struct WrittenMessage
+{
+    long long step = 0; // from 1
+    int row = 0;
+    int index = 0; // from 0, within the step
+    QByteArray bytes;
+    Microseconds at{0}; // when the write began, on the play's clock, from the start
+    bool sent = false;
+};
+
+// What the player needs of the world besides its clock and port; every hook may be empty.
 struct PlayHooks
 {
-    // Puts one message on the line, whole, and returns once it is sent; false when it failed.
-    std::function<bool(const QByteArray &)> write;
-    // True once the operator asked to stop; looked at between messages and while waiting.
+    // True once the operator asked to stop; looked at before every message and while waiting.
     std::function<bool()> stopRequested;
-    // A step that could not start on time, because the one before was still on the wire.
-    std::function<void(const QString &)> warn;
-    // True once the device behind the port is gone for good (unplugged); looked at while
-    // waiting, so that a long pause between steps does not hide it. May be empty.
-    std::function<bool()> lineLost;
-    // After a failed write or a lost line: waits for the port to come back and opens it
-    // again; true when the play can go on. Empty: the play ends there.
-    std::function<bool()> reconnect;
+    std::function<void(const LateStep &)> late;
+    std::function<void(const SkippedSteps &)> skipped;
+    std::function<void(const WrittenMessage &)> written;
     // After each step: how many are done, of how many (none when looping without a count),
     // and how long until the last is due.
     std::function<void(long long done, std::optional<long long> total, Microseconds left)> progress;
@@ -36,27 +68,54 @@ struct PlayHooks
 
 struct PlayResult
 {
-    long long stepsSent = 0;
+    enum End
+    {
+        Played,
+        Stopped,    // stopRequested() said so; every message sent was whole
+        WriteFailed // the port's lastError() says why
+    };
+    End end = Played;
+    long long stepsSent = 0;    // whole steps
     long long stepsSkipped = 0; // came due while the port was away
-    bool stopped = false;       // stopRequested() said so; every message sent was whole
-    int failedRow = 0;          // the row whose message could not be written; 0 when none
-    long long failedStep = 0;   // its step number, from 1
+    // The step after them, when the play ended inside it: its messages sent, of how many.
+    long long stepInProgress = 0; // from 1; 0 when none
+    int stepRow = 0;
+    int messagesSent = 0;
+    int messagesInStep = 0;
 };
 
-// Plays the series on one clock: step k starts at the start plus its time in the series,
-// plus whole rounds when looping, so that a long play does not drift. A step that comes due
-// while the one before is still on the wire goes out late, with a warning, never dropped or
-// merged. The messages within a step are apart by the line's message gap. Untimed series go
-// step after step, with the gap between them.
-PlayResult play(const Series &series, const PlayOptions &options, const PlayHooks &hooks);
+// A late step's warning, "step 4 (row 5) is 12.0 ms late: …".
+QString lateStepText(const LateStep &late);
+// "4 steps that came due while the port was away were skipped: steps 2 to 5."
+QString skippedStepsText(const SkippedSteps &skipped);
+// How a stopped or failed play ended: "stopped after 9 steps and 3 of the 4 messages of
+// step 10 (row 11)".
+QString playEndText(const PlayResult &result);
 
-// Where a play goes on after the port was away until `elapsed` from the start: at the step
-// after `index`, or at `index` itself when none of it was sent (`started` false), and for a
-// timed series past every step that came due meanwhile, so that none goes out late in a
-// burst. `total` as play() counts steps: -1 when looping without end.
-long long stepAfterGap(const Series &series, long long total, long long index, bool started,
-                       Microseconds elapsed);
+// The ways --count, --loop and the series' times can break the bounds of a play.
+enum class PlayBound
+{
+    Within,
+    TooLong, // the last step would be due after longestPlay
+};
+PlayBound checkPlayBounds(const Series &series, const PlayOptions &options);
 
-// The steps that play() would send, each as "+SECONDS  row R  HEX …" a line, without sending.
-// A loop without a count shows one round.
-QString dryRun(const Series &series, const PlayOptions &options);
+// How many steps a play sends; -1 for a loop without end.
+long long stepsToPlay(const Series &series, const PlayOptions &options);
+
+// Plays the series on `clock` and `port`: step k starts at the start plus its time in the
+// series, plus whole rounds when looping, so that a long play does not drift. Before every
+// message the line stays idle for the message gap, so that the device tells it from the one
+// before; a step that comes due before that goes out late, with a warning, never dropped or
+// merged. Untimed series go step after step, with the gap between them. After the last
+// message the line stays idle for the gap too. When the port is lost and reconnect() brings it
+// back, the steps that came due meanwhile are skipped, never sent in a burst; the one cut
+// short by the unplug is among them.
+PlayResult play(const Series &series, const PlayOptions &options, PlayClock &clock, PlayPort &port,
+                const PlayHooks &hooks);
+
+// The steps that play() would send, each as "+SECONDS  step K  row R  HEX …", handed to
+// `print` one line at a time; stops when `print` returns false (output closed). A loop
+// without a count shows one round. Returns whether every line was taken.
+bool dryRun(const Series &series, const PlayOptions &options,
+            const std::function<bool(const QString &line)> &print);

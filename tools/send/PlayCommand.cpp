@@ -1,65 +1,46 @@
 #include "PlayCommand.h"
 
 #include "LineSettings.h"
+#include "PlayClock.h"
+#include "PlayPort.h"
 #include "SendExit.h"
-#include "SendReconnect.h"
+#include "SeriesText.h"
 #include "StopRequest.h"
-#include "TBlockSerial.h"
 #include "Terminal.h"
 
 #include <QFile>
 
+#include <cerrno>
+#include <cstring>
+
 #include <cstdio>
-#include <thread>
 
 namespace {
-
-// Larger than a day of steps at 10 ms; a bound, so that naming /dev/zero cannot eat memory.
-constexpr qint64 largestSeries = 64 * 1024 * 1024;
 
 QString shownName(const QString &file)
 {
     return file == QLatin1String("-") ? QStringLiteral("standard input") : file;
 }
 
-std::optional<QByteArray> readSeriesFile(const QString &name, QString *error)
-{
-    QFile file;
-    const bool opened = name == QLatin1String("-")
-                            ? file.open(stdin, QIODevice::ReadOnly)
-                            : (file.setFileName(name), file.open(QIODevice::ReadOnly));
-    if (!opened) {
-        *error = QStringLiteral("cannot read %1: %2.").arg(shownName(name), file.errorString());
-        return std::nullopt;
-    }
-    QByteArray text = file.read(largestSeries + 1);
-    if (text.size() > largestSeries) {
-        *error = QStringLiteral("%1 is larger than %2 MiB.")
-                     .arg(shownName(name))
-                     .arg(largestSeries >> 20);
-        return std::nullopt;
-    }
-    return text;
-}
-
 // The shortest time between two steps that are due one after the other; none when untimed.
-std::optional<Microseconds> shortestInterval(const Series &series, bool loop)
+std::optional<Microseconds> closestSteps(const Series &series, bool loop)
 {
-    if (!series.timed || series.steps.size() + (loop ? 1 : 0) < 2)
-        return std::nullopt;
-    Microseconds shortest = Microseconds::max();
-    for (std::size_t i = 1; i < series.steps.size(); ++i)
-        shortest = std::min(shortest, series.steps[i].due - series.steps[i - 1].due);
-    if (loop)
-        shortest = std::min(shortest, series.roundLength - series.steps.back().due +
-                                          series.steps.front().due);
+    std::optional<Microseconds> shortest = series.shortestStep;
+    if (series.timed && loop) {
+        const Microseconds wrap = series.roundLength - series.lastDue + series.firstDue;
+        shortest = std::min(shortest.value_or(wrap), wrap);
+    }
     return shortest;
 }
 
 QString clockText(Microseconds time)
 {
     const long long seconds = std::chrono::duration_cast<std::chrono::seconds>(time).count();
-    return QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
+    const QString minutes =
+        QStringLiteral("%1:%2")
+            .arg(seconds / 60 % 60, seconds >= 3600 ? 2 : 1, 10, QLatin1Char('0'))
+            .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+    return seconds >= 3600 ? QStringLiteral("%1:%2").arg(seconds / 3600).arg(minutes) : minutes;
 }
 
 void showProgress(long long done, std::optional<long long> total, Microseconds left)
@@ -72,80 +53,131 @@ void showProgress(long long done, std::optional<long long> total, Microseconds l
     std::fflush(stderr);
 }
 
+int printDryRun(const Series &series, const PlayOptions &options)
+{
+    ignoreBrokenPipe();
+    bool closed = false;
+    if (dryRun(series, options,
+               [&closed](const QString &line) { return printLine(line, &closed); }) &&
+        std::fflush(stdout) == 0)
+        return Sent;
+    // A reader that has seen enough, such as head, is no fault.
+    if (closed || errno == EPIPE)
+        return Sent;
+    return fail(LineFailed, QStringLiteral("cannot write standard output: %1.")
+                                .arg(QString::fromLocal8Bit(std::strerror(errno))));
+}
+
+// Why a sound series cannot be played as asked; empty when it can.
+QString playFault(const Series &series, const PlayRequest &request)
+{
+    if (request.play.loop && series.timed && series.roundLength <= Microseconds(0))
+        return QStringLiteral("with --loop, a round needs a length: the last row's t must be "
+                              "more than 0.");
+    if (checkPlayBounds(series, request.play) == PlayBound::TooLong)
+        return QStringLiteral("--count %1 makes the play last over 100 years, the longest it "
+                              "may.")
+            .arg(*request.play.count);
+    return {};
+}
+
 } // namespace
+
+SeriesFile readSeriesFile(const QString &name)
+{
+    if (name == QLatin1String("-") && !standardInputWasOpen())
+        return {{}, QStringLiteral("cannot read standard input: it is closed.")};
+    QFile file;
+    const bool opened = name == QLatin1String("-")
+                            ? file.open(0, QIODevice::ReadOnly)
+                            : (file.setFileName(name), file.open(QIODevice::ReadOnly));
+    const auto failed = [&] {
+        return SeriesFile{
+            {}, QStringLiteral("cannot read %1: %2.").arg(shownName(name), file.errorString())};
+    };
+    if (!opened)
+        return failed();
+    QByteArray bytes;
+    if (!file.isSequential())
+        bytes.reserve(static_cast<qsizetype>(std::min(file.size(), largestSeries + 1)));
+    while (bytes.size() <= largestSeries) {
+        char chunk[1 << 16];
+        const qint64 got =
+            file.read(chunk, std::min<qint64>(sizeof chunk, largestSeries + 1 - bytes.size()));
+        if (got < 0)
+            return failed();
+        if (got == 0)
+            break;
+        bytes.append(chunk, static_cast<qsizetype>(got));
+    }
+    if (bytes.size() > largestSeries)
+        return {{},
+                QStringLiteral("%1 is larger than %2 MiB.")
+                    .arg(shownName(name))
+                    .arg(largestSeries >> 20)};
+    return {std::move(bytes), {}};
+}
 
 int runPlay(const PlayRequest &request, const PortOpener &openPort)
 {
-    QString error;
-    const std::optional<QByteArray> text = readSeriesFile(request.file, &error);
-    if (!text)
-        return fail(UsageError, error);
-    const Series series =
-        buildSeries(std::string_view(text->constData(), text->size()), request.series);
+    const QString name = shownName(request.file);
+    SeriesFile file = readSeriesFile(request.file);
+    if (!file.error.isEmpty())
+        return fail(UsageError, file.error);
+    SeriesText text = decodeSeriesText(std::move(file.bytes));
+    if (!text.error.isEmpty())
+        return fail(UsageError, QStringLiteral("%1: %2").arg(name, text.error));
+    const Series series = Series::check(std::move(text.utf8), request.series);
     if (!series.ok())
-        return fail(UsageError,
-                    QStringLiteral("%1: %2").arg(shownName(request.file), series.error));
-    if (request.play.loop && series.timed && series.roundLength <= Microseconds(0))
-        return fail(UsageError, QStringLiteral("%1: with --loop, a round needs a length: the last "
-                                               "row's t must be more than 0.")
-                                    .arg(shownName(request.file)));
-    if (request.dryRun) {
-        std::fputs(qPrintable(dryRun(series, request.play)), stdout);
-        return Sent;
-    }
-    if (const auto shortest = shortestInterval(series, request.play.loop);
+        return fail(UsageError, QStringLiteral("%1: %2").arg(name, series.error));
+    if (const QString fault = playFault(series, request); !fault.isEmpty())
+        return fail(UsageError, QStringLiteral("%1: %2").arg(name, fault));
+    if (request.dryRun)
+        return printDryRun(series, request.play);
+    if (const auto shortest = closestSteps(series, request.play.loop);
         shortest && *shortest < messageGap)
         std::fprintf(stderr,
                      "rs232-send: warning: some steps are %.1f ms apart, less than the %lld ms "
-                     "pause that tells messages apart; a device may read two as one.\n",
+                     "pause that tells messages apart; they will go out late.\n",
                      static_cast<double>(shortest->count()) / 1000.0,
                      static_cast<long long>(messageGap.count()));
 
     catchStopSignals();
-    const std::unique_ptr<TBlockSerial> link = openPort(&error);
-    if (!link)
+    QString error;
+    const std::unique_ptr<PlayPort> port = openPort(&error);
+    if (!port)
         return fail(LineFailed, error);
     const bool terminal = standardErrorIsTerminal();
     PlayHooks hooks;
-    hooks.write = [&link](const QByteArray &message) {
-        return link->writeBytes(message);
-    };
     hooks.stopRequested = [] {
         return stopSignal() != 0;
     };
-    hooks.lineLost = [&link] {
-        return link->lineGone();
-    };
-    std::optional<LinkReconnect> reconnecting;
-    if (request.reconnect) {
-        reconnecting.emplace(*link, *request.reconnect, hooks.stopRequested);
-        hooks.reconnect = [&reconnecting] {
-            return reconnecting->again();
-        };
-    }
-    hooks.warn = [terminal](const QString &warning) {
+    hooks.late = [terminal](const LateStep &late) {
         std::fprintf(stderr, "%srs232-send: warning: %s\n", terminal ? "\n" : "",
-                     qPrintable(warning));
+                     qPrintable(lateStepText(late)));
+    };
+    hooks.skipped = [terminal](const SkippedSteps &skipped) {
+        std::fprintf(stderr, "%srs232-send: warning: %s\n", terminal ? "\n" : "",
+                     qPrintable(skippedStepsText(skipped)));
     };
     if (terminal)
         hooks.progress = showProgress;
-    const PlayResult result = play(series, request.play, hooks);
+    SteadyClock clock;
+    const PlayResult result = play(series, request.play, clock, *port, hooks);
     if (terminal)
         std::fputc('\n', stderr);
-    // A stop asked for while waiting for the port to come back is a stop, not a failure.
-    const bool stoppedWhileAway = result.failedRow != 0 && reconnecting && stopSignal() != 0;
-    if (result.failedRow != 0 && !stoppedWhileAway)
-        return fail(LineFailed,
-                    QStringLiteral("step %1 (row %2): %3")
-                        .arg(result.failedStep)
-                        .arg(result.failedRow)
-                        .arg(reconnecting ? reconnecting->failure() : link->lastError()));
-    if (result.stopped || stoppedWhileAway) {
-        std::fprintf(stderr, "rs232-send: stopped after %lld steps\n", result.stepsSent);
+    switch (result.end) {
+    case PlayResult::WriteFailed:
+        return fail(LineFailed, QStringLiteral("step %1 (row %2): %3; %4")
+                                    .arg(result.stepInProgress)
+                                    .arg(result.stepRow)
+                                    .arg(port->lastError(), playEndText(result)));
+    case PlayResult::Stopped:
+        std::fprintf(stderr, "rs232-send: %s\n", qPrintable(playEndText(result)));
         return 128 + stopSignal();
+    case PlayResult::Played:
+        break;
     }
-    // The line stays quiet after the last message, as after every other.
-    std::this_thread::sleep_for(messageGap);
     if (terminal)
         std::fprintf(stderr, "rs232-send: played %lld steps\n", result.stepsSent);
     return Sent;

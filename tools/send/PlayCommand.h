@@ -1,28 +1,28 @@
 #pragma once
 
-#include "Play.h"
+#include "SendCommand.h"
 
 #include <QString>
 
-#include <chrono>
 #include <functional>
 #include <memory>
 
-class TBlockSerial;
-
-struct PlayRequest
-{
-    QString file; // "-" for standard input
-    SeriesOptions series;
-    PlayOptions play;
-    bool dryRun = false;
-    // After an unplug, how long to wait for the same adapter; none: the play ends there.
-    std::optional<std::chrono::milliseconds> reconnect;
-};
+class PlayPort;
 
 // Opens the port to play on, or says why it cannot.
-using PortOpener = std::function<std::unique_ptr<TBlockSerial>(QString *error)>;
+using PortOpener = std::function<std::unique_ptr<PlayPort>(QString *error)>;
 
 // rs232-send --play: reads and checks the whole series first, then prints it (--dry-run) or
-// plays it on the port that `openPort` opens. Returns the exit status.
+// plays it on the port that `openPort` opens, on the steady clock. Returns the exit status.
 int runPlay(const PlayRequest &request, const PortOpener &openPort);
+
+// A series file's bytes, or why they cannot be read; "-" is standard input.
+struct SeriesFile
+{
+    QByteArray bytes;
+    QString error;
+};
+SeriesFile readSeriesFile(const QString &name);
+
+// Larger than a day of steps at 10 ms; a bound, so that naming /dev/zero cannot eat memory.
+inline constexpr qint64 largestSeries = 64 * 1024 * 1024;

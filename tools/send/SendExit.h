@@ -12,3 +12,10 @@ enum SendExit
 
 // Prints "rs232-send: MESSAGE" on standard error and returns `status`.
 int fail(int status, const QString &message);
+
+// Prints `text` on standard output as it is; Sent, or LineFailed when it cannot.
+int printOut(const QString &text);
+
+// One line on standard output; false when the output is closed or fails, with `closed` set
+// when it is a pipe that its reader closed.
+bool printLine(const QString &line, bool *closed);

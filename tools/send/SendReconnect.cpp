@@ -1,39 +1,13 @@
 #include "SendReconnect.h"
 
 #include "Reconnect.h"
-#include "Series.h"
 #include "TBlockSerial.h"
 
 #include <cstdio>
 
-QCommandLineOption reconnectOption()
-{
-    return {QStringLiteral("reconnect"),
-            QStringLiteral("After an unplug, wait up to DURATION (such as 30s) for the same "
-                           "adapter, open it again and go on; steps of a play that came due "
-                           "meanwhile are skipped. A different adapter is never opened."),
-            QStringLiteral("DURATION")};
-}
-
-std::optional<std::chrono::milliseconds> readReconnect(const QCommandLineParser &parser,
-                                                       const QCommandLineOption &option,
-                                                       QString *usageError)
-{
-    if (!parser.isSet(option))
-        return std::nullopt;
-    const std::optional<Microseconds> duration = parseDuration(parser.value(option));
-    if (!duration) {
-        *usageError = QStringLiteral("--reconnect takes a duration such as 30s or 500ms, from "
-                                     "1ms to a day.");
-        return std::nullopt;
-    }
-    return std::chrono::ceil<std::chrono::milliseconds>(*duration);
-}
-
-LinkReconnect::LinkReconnect(TBlockSerial &link, std::chrono::milliseconds within,
+LinkReconnect::LinkReconnect(const TBlockSerial &link, std::chrono::milliseconds within,
                              std::function<bool()> stopRequested)
-    : m_link(link)
-    , m_within(within)
+    : m_within(within)
     , m_stopRequested(std::move(stopRequested))
     , m_identity(systemAdapterIdentity(link.device().toStdString()))
 {
@@ -44,20 +18,21 @@ LinkReconnect::LinkReconnect(TBlockSerial &link, std::chrono::milliseconds withi
                      qPrintable(link.portName()));
 }
 
-bool LinkReconnect::again()
+bool LinkReconnect::again(TBlockSerial &link)
 {
-    m_failure = m_link.lastError();
-    if (!m_link.lineGone())
+    m_failure = link.lastError();
+    if (!link.lineGone())
         return false;
-    m_failure = m_link.lastError();
-    m_link.close();
-    const QString name = m_link.portName();
+    m_failure = link.lastError();
+    // Held, the dead port would keep its name from the adapter plugged in again.
+    link.close();
+    const QString name = link.portName();
     const auto start = std::chrono::steady_clock::now();
     ReconnectHooks hooks;
-    hooks.open = [this, &name](QString *error) {
-        if (m_link.open(name) && m_link.configure())
+    hooks.open = [&link, &name](QString *error) {
+        if (link.open(name) && link.configure())
             return true;
-        *error = m_link.lastError();
+        *error = link.lastError();
         return false;
     };
     hooks.stopRequested = m_stopRequested;

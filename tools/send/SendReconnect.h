@@ -2,41 +2,31 @@
 
 #include "AdapterIdentity.h"
 
-#include <QCommandLineOption>
-#include <QCommandLineParser>
 #include <QString>
 
 #include <chrono>
 #include <functional>
-#include <optional>
 
 class TBlockSerial;
 
-// rs232-send --reconnect DURATION.
-QCommandLineOption reconnectOption();
-// The duration given, none without the option; a bad one sets `usageError`.
-std::optional<std::chrono::milliseconds> readReconnect(const QCommandLineParser &parser,
-                                                       const QCommandLineOption &option,
-                                                       QString *usageError);
-
-// After the device of the open port went away, waits for the same adapter to come back under
-// the port's name and opens it again; a different adapter ends the wait and is never opened.
+// rs232-send --reconnect: after the device of the open port went away, waits for the same
+// adapter to come back under the port's name and opens it again; a different adapter ends the
+// wait and is never opened.
 class LinkReconnect
 {
 public:
     // Takes the identity of the adapter behind `link`, which is open, and warns when it has
     // none: such an adapter is never opened again.
-    LinkReconnect(TBlockSerial &link, std::chrono::milliseconds within,
+    LinkReconnect(const TBlockSerial &link, std::chrono::milliseconds within,
                   std::function<bool()> stopRequested);
 
-    // After a failed write or a lost line: true when the device had gone and the same
-    // adapter is open again, said in a warning. Otherwise failure() says why not.
-    bool again();
+    // After a failed write or a lost line on `link`: true when its device had gone and the
+    // same adapter is open on it again, said in a warning. Otherwise failure() says why not.
+    bool again(TBlockSerial &link);
     // The link's own failure, and why the port was not opened again.
     QString failure() const { return m_failure; }
 
 private:
-    TBlockSerial &m_link;
     std::chrono::milliseconds m_within;
     std::function<bool()> m_stopRequested;
     AdapterIdentity m_identity;

@@ -1,6 +1,7 @@
 #include "SendRequest.h"
 
 #include "Messages.h"
+#include "ShownText.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ Assignment parseAssignment(const QString &argument)
 {
     const qsizetype equals = argument.indexOf(QLatin1Char('='));
     if (equals < 0)
-        return {0, {}, QStringLiteral("\"%1\" is not CHANNEL=VALUE.").arg(argument)};
+        return {0, {}, QStringLiteral("\"%1\" is not CHANNEL=VALUE.").arg(shownText(argument))};
     const QString name = argument.left(equals);
     const std::optional<Channel> found = channelNamed(name.toStdString());
     if (!found)
@@ -23,7 +24,7 @@ Assignment parseAssignment(const QString &argument)
                 {},
                 QStringLiteral("\"%1\" is no channel; the channels are U1-U4, I1-I4, T1-T4 and "
                                "H1-H4.")
-                    .arg(name)};
+                    .arg(shownText(name))};
     return {found->number, argument.mid(equals + 1), {}};
 }
 

@@ -1,15 +1,11 @@
 #include "Series.h"
 
-#include "CsvReader.h"
 #include "Messages.h"
-
-#include <QRegularExpression>
-
-#include <cmath>
+#include "SeriesText.h"
+#include "ShownText.h"
 
 namespace {
 
-constexpr Microseconds longestDuration = std::chrono::hours(24);
 constexpr std::string_view timeColumn = "t";
 
 QString at(int row, int column, const QString &message)
@@ -17,63 +13,65 @@ QString at(int row, int column, const QString &message)
     return QStringLiteral("row %1, column %2: %3").arg(row).arg(column).arg(message);
 }
 
-// Seconds as a decimal number, "0", "2.5"; none for anything else or a time too far off.
-std::optional<Microseconds> parseSeconds(const std::string &text)
+QString shownCell(const std::string &cell)
 {
-    static const QRegularExpression decimal(QStringLiteral("^\\d+(\\.\\d+)?$"));
-    const QString seconds = QString::fromStdString(text).trimmed();
-    if (!decimal.match(seconds).hasMatch())
-        return std::nullopt;
-    const double value = seconds.toDouble();
-    if (value > std::chrono::duration<double>(longestDuration * 365).count())
-        return std::nullopt;
-    return Microseconds(std::llround(value * 1e6));
+    return shownText(QString::fromUtf8(cell));
 }
 
-struct Header
+// Why a cell's bytes are no text that can be sent; empty when they are.
+QString cellFault(const std::string &cell)
 {
-    bool timeColumn = false;
-    std::vector<int> channels; // channel number of each value column
-    QString error;
-};
+    if (cell.find("\xEF\xBB\xBF") != std::string::npos)
+        return QStringLiteral("the cell holds a byte order mark (U+FEFF), an invisible mark "
+                              "that a file pasted together from two may carry; delete it.");
+    if (!isUtf8(cell))
+        return QStringLiteral("the cell is not UTF-8 text; %1.")
+            .arg(QString::fromUtf16(saveAsUtf8));
+    return {};
+}
 
-Header readHeader(const CsvRecord &record)
+Series::Header readHeader(const CsvRecord &record, QString *error)
 {
-    Header header;
+    Series::Header header;
+    header.width = record.fields.size();
     std::vector<bool> seen(channelCount + 1, false);
     for (std::size_t i = 0; i < record.fields.size(); ++i) {
         const int column = static_cast<int>(i) + 1;
-        const std::string name = QString::fromStdString(record.fields[i]).trimmed().toStdString();
+        if (const QString fault = cellFault(record.fields[i]); !fault.isEmpty()) {
+            *error = at(record.row, column, fault);
+            return header;
+        }
+        const std::string name = QString::fromUtf8(record.fields[i]).trimmed().toStdString();
         if (name == timeColumn) {
-            if (i != 0)
-                header.error =
-                    at(record.row, column, QStringLiteral("t must be the first column."));
+            if (i != 0) {
+                *error = at(record.row, column, QStringLiteral("t must be the first column."));
+                return header;
+            }
             header.timeColumn = true;
             continue;
         }
         const std::optional<Channel> channel = channelNamed(name);
         if (!channel)
-            header.error = at(record.row, column,
-                              QStringLiteral("\"%1\" is no channel; the header names channels "
-                                             "U1-U4, I1-I4, T1-T4, H1-H4, after an optional t.")
-                                  .arg(QString::fromStdString(name)));
+            *error = at(record.row, column,
+                        QStringLiteral("\"%1\" is no channel; the header names channels "
+                                       "U1-U4, I1-I4, T1-T4, H1-H4, after an optional t.")
+                            .arg(shownCell(name)));
         else if (seen[static_cast<std::size_t>(channel->number)])
-            header.error =
-                at(record.row, column,
-                   QStringLiteral("%1 is named twice.").arg(QString::fromStdString(name)));
-        else
-            seen[static_cast<std::size_t>(channel->number)] = true;
-        if (!header.error.isEmpty())
+            *error = at(record.row, column,
+                        QStringLiteral("%1 is named twice.").arg(QString::fromStdString(name)));
+        if (!error->isEmpty())
             return header;
+        seen[static_cast<std::size_t>(channel->number)] = true;
         header.channels.push_back(channel->number);
     }
     if (header.channels.empty())
-        header.error = at(record.row, 1, QStringLiteral("the header names no channel."));
+        *error = at(record.row, 1, QStringLiteral("the header names no channel."));
     return header;
 }
 
 // One row's messages, or the reason it cannot be sent, at its row and column.
-QString buildStep(const CsvRecord &record, const Header &header, bool allChannels, SeriesStep &step)
+QString buildMessages(const CsvRecord &record, const Series::Header &header, bool allChannels,
+                      SeriesStep &step)
 {
     const std::size_t first = header.timeColumn ? 1 : 0;
     QStringList values(channelCount, QString());
@@ -83,9 +81,9 @@ QString buildStep(const CsvRecord &record, const Header &header, bool allChannel
         const std::string &cell = record.fields[i];
         if (cell.empty())
             continue;
+        if (const QString fault = cellFault(cell); !fault.isEmpty())
+            return at(record.row, column, fault);
         const QString value = QString::fromUtf8(cell);
-        if (value.toUtf8() != QByteArray::fromStdString(cell))
-            return at(record.row, column, QStringLiteral("the cell is not UTF-8 text."));
         const int number = header.channels[i - first];
         // Each value is checked alone, so that the fault is placed in its cell.
         const BuiltMessage message = channelMessage(number, value);
@@ -104,87 +102,113 @@ QString buildStep(const CsvRecord &record, const Header &header, bool allChannel
 
 } // namespace
 
-Series buildSeries(std::string_view csvText, const SeriesOptions &options)
+Series::Cursor::Cursor(const Series &series)
+    : m_series(&series)
+    , m_reader(std::string_view(series.m_text.constData(),
+                                static_cast<std::size_t>(series.m_text.size())),
+               series.m_separator)
+{
+    m_reader.next(m_record); // the header
+    m_reader.limitFields(series.m_header.width,
+                         QStringLiteral("the row has more cells than the header's %1")
+                             .arg(series.m_header.width)
+                             .toStdString());
+}
+
+bool Series::Cursor::next(SeriesStep &step)
+{
+    if (!m_error.isEmpty() || !m_reader.next(m_record)) {
+        if (const std::optional<CsvError> &fault = m_reader.error(); fault && m_error.isEmpty())
+            m_error = at(fault->row, fault->column, QString::fromStdString(fault->message) + '.');
+        return false;
+    }
+    const Header &header = m_series->m_header;
+    const CsvRecord &record = m_record;
+    if (record.fields.size() != header.width) {
+        m_error = at(record.row, static_cast<int>(std::min(record.fields.size(), header.width)) + 1,
+                     QStringLiteral("the row has %1 cells; the header has %2.")
+                         .arg(record.fields.size())
+                         .arg(header.width));
+        return false;
+    }
+    step = SeriesStep{record.row, Microseconds(0), {}};
+    if (header.timeColumn) {
+        const Seconds due = parseSeconds(record.fields.front(), m_series->m_separator != ',');
+        if (!due.fault.isEmpty()) {
+            m_error = at(record.row, 1, due.fault);
+            return false;
+        }
+        if (due.value < m_previous) {
+            m_error = at(record.row, 1, QStringLiteral("the time goes back."));
+            return false;
+        }
+        step.due = m_previous = due.value;
+    } else if (m_series->m_options.every) {
+        step.due = *m_series->m_options.every * m_index;
+    }
+    m_error = buildMessages(record, header, m_series->m_options.allChannels, step);
+    ++m_index;
+    return m_error.isEmpty();
+}
+
+Series::Cursor Series::steps() const
+{
+    return Cursor(*this);
+}
+
+Series Series::check(QByteArray utf8, const SeriesOptions &options)
 {
     Series series;
-    const CsvTable table = readCsv(csvText);
-    if (table.error) {
-        series.error = at(table.error->row, table.error->column,
-                          QString::fromStdString(table.error->message) + QLatin1Char('.'));
+    series.m_text = std::move(utf8);
+    series.m_options = options;
+    const std::string_view text(series.m_text.constData(),
+                                static_cast<std::size_t>(series.m_text.size()));
+    series.m_separator = csvSeparator(text);
+    CsvReader reader(text, series.m_separator);
+    reader.limitFields(1 + channelCount, "the header has more cells than t and the 16 channels");
+    CsvRecord first;
+    if (!reader.next(first)) {
+        if (const std::optional<CsvError> &fault = reader.error())
+            series.error =
+                at(fault->row, fault->column, QString::fromStdString(fault->message) + '.');
+        else
+            series.error =
+                QStringLiteral("the series is empty: it needs a header row of channels.");
         return series;
     }
-    if (table.records.empty()) {
-        series.error = QStringLiteral("the series is empty: it needs a header row of channels.");
+    series.m_header = readHeader(first, &series.error);
+    if (!series.ok())
         return series;
-    }
-    const Header header = readHeader(table.records.front());
-    if (!header.error.isEmpty()) {
-        series.error = header.error;
-        return series;
-    }
-    if (header.timeColumn && options.every) {
+    if (series.m_header.timeColumn && options.every) {
         series.error = QStringLiteral("the series has a t column, so --every has no say; give one "
                                       "of them.");
         return series;
     }
-    const std::size_t width = table.records.front().fields.size();
-    series.timed = header.timeColumn || options.every.has_value();
-    Microseconds previous{0};
-    for (std::size_t r = 1; r < table.records.size(); ++r) {
-        const CsvRecord &record = table.records[r];
-        if (record.fields.size() != width) {
-            series.error =
-                at(record.row, static_cast<int>(std::min(record.fields.size(), width)) + 1,
-                   QStringLiteral("the row has %1 cells; the header has %2.")
-                       .arg(record.fields.size())
-                       .arg(width));
-            return series;
+    series.timed = series.m_header.timeColumn || options.every.has_value();
+
+    Cursor cursor(series);
+    SeriesStep step;
+    while (cursor.next(step)) {
+        if (series.stepCount == 0)
+            series.firstDue = step.due;
+        else if (series.timed) {
+            const Microseconds apart = step.due - series.lastDue;
+            series.shortestStep = std::min(series.shortestStep.value_or(apart), apart);
         }
-        SeriesStep step{record.row, Microseconds(0), {}};
-        if (header.timeColumn) {
-            const std::optional<Microseconds> due = parseSeconds(record.fields.front());
-            if (!due) {
-                series.error = at(record.row, 1,
-                                  QStringLiteral("\"%1\" is no time; t is in seconds, such as 2.5.")
-                                      .arg(QString::fromStdString(record.fields.front())));
-                return series;
-            }
-            if (*due < previous) {
-                series.error = at(record.row, 1, QStringLiteral("the time goes back."));
-                return series;
-            }
-            step.due = previous = *due;
-        } else if (options.every) {
-            step.due = *options.every * static_cast<long long>(series.steps.size());
-        }
-        const QString error = buildStep(record, header, options.allChannels, step);
-        if (!error.isEmpty()) {
-            series.error = error;
-            return series;
-        }
-        series.steps.push_back(std::move(step));
+        series.lastDue = step.due;
+        ++series.stepCount;
     }
-    if (series.steps.empty()) {
+    if (!cursor.error().isEmpty()) {
+        series.error = cursor.error();
+        return series;
+    }
+    if (series.stepCount == 0) {
         series.error = QStringLiteral("the series has a header but no step.");
         return series;
     }
-    if (header.timeColumn)
-        series.roundLength = series.steps.back().due;
+    if (series.m_header.timeColumn)
+        series.roundLength = series.lastDue;
     else if (options.every)
-        series.roundLength = *options.every * static_cast<long long>(series.steps.size());
+        series.roundLength = *options.every * series.stepCount;
     return series;
-}
-
-std::optional<Microseconds> parseDuration(const QString &text)
-{
-    static const QRegularExpression pattern(QStringLiteral("^(\\d+(?:\\.\\d+)?)(ms|s)$"));
-    const QRegularExpressionMatch match = pattern.match(text.trimmed());
-    if (!match.hasMatch())
-        return std::nullopt;
-    const double scale = match.captured(2) == QLatin1String("ms") ? 1e3 : 1e6;
-    const double micros = match.captured(1).toDouble() * scale;
-    if (micros < 1000 ||
-        micros > std::chrono::duration<double, std::micro>(longestDuration).count())
-        return std::nullopt;
-    return Microseconds(std::llround(micros));
 }

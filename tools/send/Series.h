@@ -1,38 +1,29 @@
 #pragma once
 
+#include "CsvReader.h"
+#include "Durations.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
 
 #include <chrono>
 #include <optional>
-#include <string_view>
 #include <vector>
 
 // A recorded series of channel values, as rs232-send --play reads it from CSV: a header row of
 // channel names (U1 … H4, any of them, in any order), optionally after a first column `t`
 // with each row's time in seconds from the start; then one row per step. A cell is a value as
 // the window takes it; an empty cell leaves its channel out of the step.
-
-using Microseconds = std::chrono::microseconds;
+//
+// The series is checked whole before anything is sent, but its steps are built again from the
+// text as they are played, one at a time, so that a large file costs little more than itself.
 
 struct SeriesStep
 {
-    int row;                    // where it is in the file, for messages
-    Microseconds due;           // from the start of the round
+    int row = 0;                // where it is in the file, for messages
+    Microseconds due{0};        // from the start of the round
     QList<QByteArray> messages; // each one write; none for a row of empty cells
-};
-
-struct Series
-{
-    std::vector<SeriesStep> steps;
-    // How long one round lasts, for --loop: the time of the last row with `t`, the steps
-    // times the interval with --every, and 0 (back to back) with neither.
-    Microseconds roundLength{0};
-    bool timed = false;
-    QString error; // "row 3, column 2: …"; empty when the series is sound
-
-    bool ok() const { return error.isEmpty(); }
 };
 
 struct SeriesOptions
@@ -41,8 +32,60 @@ struct SeriesOptions
     std::optional<Microseconds> every; // the interval between steps, when there is no `t`
 };
 
-// Reads and checks the whole series, so that nothing is sent from a file with a fault in it.
-Series buildSeries(std::string_view csvText, const SeriesOptions &options);
+class Series
+{
+public:
+    class Cursor;
 
-// "500ms", "2s", "1.5s": a positive duration of at most a day; none for anything else.
-std::optional<Microseconds> parseDuration(const QString &text);
+    // Reads and checks the whole series, so that nothing is sent from a file with a fault in
+    // it; stops at the first fault. `utf8` is the file's text (decodeSeriesText()).
+    static Series check(QByteArray utf8, const SeriesOptions &options);
+
+    bool ok() const { return error.isEmpty(); }
+    // The steps of one round, from the first.
+    Cursor steps() const;
+
+    QString error; // "row 3, column 2: …"; empty when the series is sound
+    bool timed = false;
+    long long stepCount = 0;
+    // How long one round lasts, for --loop: the time of the last row with `t`, the steps
+    // times the interval with --every, and 0 (back to back) with neither.
+    Microseconds roundLength{0};
+    Microseconds firstDue{0};
+    Microseconds lastDue{0};
+    // The shortest time between two steps one after the other within a round; none with
+    // fewer than two steps or untimed.
+    std::optional<Microseconds> shortestStep;
+
+    struct Header
+    {
+        bool timeColumn = false;
+        std::vector<int> channels; // channel number of each value column
+        std::size_t width = 0;
+    };
+
+private:
+    QByteArray m_text;
+    char m_separator = ',';
+    Header m_header;
+    SeriesOptions m_options;
+};
+
+class Series::Cursor
+{
+public:
+    // The next step of the round; false after the last, or at a fault that error() holds.
+    bool next(SeriesStep &step);
+    const QString &error() const { return m_error; }
+
+private:
+    friend class Series;
+    explicit Cursor(const Series &series);
+
+    const Series *m_series;
+    CsvReader m_reader;
+    CsvRecord m_record;
+    long long m_index = 0;
+    Microseconds m_previous{0};
+    QString m_error;
+};

@@ -1,8 +1,35 @@
 #include "Terminal.h"
 
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
 #include <unistd.h>
 
 bool standardErrorIsTerminal()
 {
     return ::isatty(STDERR_FILENO) == 1;
+}
+
+void ignoreBrokenPipe()
+{
+    std::signal(SIGPIPE, SIG_IGN);
+}
+
+namespace {
+
+bool inputOpen = true;
+
+} // namespace
+
+void noteStandardInput()
+{
+    inputOpen = ::fcntl(STDIN_FILENO, F_GETFD) != -1 || errno != EBADF;
+    // Holds the number, so that no file opened later is read as standard input.
+    if (!inputOpen && ::open("/dev/null", O_RDONLY) != STDIN_FILENO)
+        inputOpen = false;
+}
+
+bool standardInputWasOpen()
+{
+    return inputOpen;
 }

@@ -1,0 +1,146 @@
+// Series files as spreadsheets save them, and the reasons a series is refused, each at its
+// place, without a process.
+#include "Series.h"
+#include "SeriesText.h"
+
+#include <QStringEncoder>
+#include <QTest>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+QByteArray utf16(const QString &text, QStringEncoder::Encoding encoding)
+{
+    QStringEncoder encoder(encoding, QStringEncoder::Flag::WriteBom);
+    return encoder(text);
+}
+
+// The steps as "ROW@MS:HEX|HEX", or "error: TEXT".
+QStringList shown(const QByteArray &raw, const SeriesOptions &options = {})
+{
+    SeriesText text = decodeSeriesText(raw);
+    if (!text.error.isEmpty())
+        return {QStringLiteral("error: ") + text.error};
+    const Series series = Series::check(text.utf8, options);
+    if (!series.ok())
+        return {QStringLiteral("error: ") + series.error};
+    QStringList steps;
+    Series::Cursor cursor = series.steps();
+    SeriesStep step;
+    while (cursor.next(step)) {
+        QStringList messages;
+        for (const QByteArray &message : step.messages)
+            messages << QString::fromLatin1(message.toHex(' '));
+        steps << QStringLiteral("%1@%2:%3")
+                     .arg(step.row)
+                     .arg(std::chrono::duration_cast<std::chrono::milliseconds>(step.due).count())
+                     .arg(messages.join('|'));
+    }
+    return steps;
+}
+
+} // namespace
+
+class TestSeries : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void readsWhatSpreadsheetsSave_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QStringList>("steps");
+        QTest::newRow("UTF-8 with BOM and CRLF")
+            << QByteArray("\xEF\xBB\xBFt,U1\r\n0,1\r\n0.5,2\r\n")
+            << QStringList{"2@0:00 31", "3@500:00 32"};
+        QTest::newRow("semicolons, a decimal comma in t and in a value")
+            << QByteArray("t;U1;U2\r\n0;1,5;\r\n0,25;;2\r\n")
+            << QStringList{"2@0:00 31 2c 35", "3@250:01 32"};
+        QTest::newRow("tabs in UTF-16 LE with BOM: Excel's Unicode text")
+            << utf16("U1\tH4\r\n1\t25°\r\n", QStringEncoder::Utf16LE)
+            << QStringList{"2@0:00 31|0f 32 35 b0"};
+        QTest::newRow("UTF-16 BE with BOM")
+            << utf16("U1\n7\n", QStringEncoder::Utf16BE) << QStringList{"2@0:00 37"};
+        QTest::newRow("CR-only line ends")
+            << QByteArray("t,U1\r0,1\r1,2\r") << QStringList{"2@0:00 31", "3@1000:00 32"};
+        QTest::newRow("UTF-16 without BOM")
+            << QByteArray("U\0001\0\n\0", 6)
+            << QStringList{"error: the file looks like UTF-16 without a byte order mark; save it "
+                           "as \"CSV UTF-8\"."};
+#ifdef Q_OS_WIN
+        QTest::newRow("not UTF-8: the ANSI code page")
+            << QByteArray("U1\n25\xB0\n") << QStringList{"2@0:00 32 35 b0"};
+#else
+        QTest::newRow("not UTF-8: how to save it")
+            << QByteArray("U1\n25\xB0\n")
+            << QStringList{"error: row 2, column 1: the cell is not UTF-8 text; save it as \"CSV "
+                           "UTF-8\"."};
+#endif
+    }
+    void readsWhatSpreadsheetsSave()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QStringList, steps);
+        QCOMPARE(shown(file), steps);
+    }
+
+    void refusesWithItsTrueReasonAndPlace_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("terminal escapes in a cell are shown escaped")
+            << QByteArray("t,U1\n\"\x1b]0;HACKED\x07\",1\n")
+            << "row 2, column 1: \"\\x1b]0;HACKED\\x07\" is no time; t is in seconds, such as 2.5.";
+        QTest::newRow("a NUL in a header cell does not cut the message")
+            << QByteArray("U1,U\0002\n1,2\n", 12)
+            << "row 1, column 2: \"U\\x002\" is no channel; the header names channels U1-U4, "
+               "I1-I4, T1-T4, H1-H4, after an optional t.";
+        QTest::newRow("a byte order mark inside a cell")
+            << QByteArray("U1,U2\n1,\xEF\xBB\xBF\x32\n")
+            << "row 2, column 2: the cell holds a byte order mark (U+FEFF), an invisible mark "
+               "that a file pasted together from two may carry; delete it.";
+        QTest::newRow("t over its limit")
+            << QByteArray("t,U1\n31536001,1\n")
+            << "row 2, column 1: 31536001 s is over the limit: t goes up to 31536000 s (365 days).";
+        QTest::newRow("t at its limit is a time")
+            << QByteArray("t,U1\n31536000,1\n2,1\n") << "row 3, column 1: the time goes back.";
+        QTest::newRow("rows after a header cell of two lines")
+            << QByteArray("\"U1\n\",U2\n1,2\n3\n")
+            << "row 3, column 2: the row has 1 cells; the "
+               "header has 2.";
+        QTest::newRow("an error stops the reading: the broken quote later is not reached")
+            << QByteArray("U1,U2\n1\n\"")
+            << "row 2, column 2: the row has 1 cells; the header has 2.";
+        QTest::newRow("a row with more cells than the header, found at the first too many")
+            << QByteArray("U1,U2\n1,2,3,4\n")
+            << "row 2, column 3: the row has more cells than the header's 2.";
+        QTest::newRow("a header longer than t and every channel")
+            << QByteArray("t,U1,U2,U3,U4,I1,I2,I3,I4,T1,T2,T3,T4,H1,H2,H3,H4,\n")
+            << "row 1, column 18: the header has more cells than t and the 16 channels.";
+        QTest::newRow("nothing at all")
+            << QByteArray("") << "the series is empty: it needs a header row of channels.";
+    }
+    void refusesWithItsTrueReasonAndPlace()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, error);
+        QCOMPARE(shown(file), QStringList{"error: " + error});
+    }
+
+    void checksALargeSeriesOneRowAtATime()
+    {
+        // What the check keeps of a long series: its counts and times, read row after row.
+        QByteArray csv = "t,U1\n";
+        for (int row = 0; row < 1'000'000; ++row)
+            csv += QByteArray::number(row) + ",1\n";
+        const Series series = Series::check(csv, {});
+        QVERIFY2(series.ok(), qPrintable(series.error));
+        QCOMPARE(series.stepCount, 1'000'000);
+        QCOMPARE(series.lastDue, 999'999s);
+        QCOMPARE(series.shortestStep, std::optional<Microseconds>(1s));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSeries)
+#include "tst_series.moc"

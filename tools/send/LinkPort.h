@@ -1,0 +1,47 @@
+#pragma once
+
+#include "PlayPort.h"
+#include "SendReconnect.h"
+#include "TBlockSerial.h"
+
+#include <QString>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+// A play's port on the program's serial link.
+class LinkPort : public PlayPort
+{
+public:
+    // The port that `name` names, or else the one the window preselects, open and set to the
+    // device's line; none, with the reason in `error`, when that fails.
+    static std::unique_ptr<LinkPort> open(const std::optional<QString> &name, QString *error);
+
+    // From now on an unplug is ridden out: reconnect() waits up to `within` for the same
+    // adapter. `stopRequested` may end the wait early.
+    void reconnectWithin(std::chrono::milliseconds within, std::function<bool()> stopRequested);
+
+    bool write(const QByteArray &message) override;
+    bool reopen() override;
+    QString lastError() const override { return m_error; }
+    bool lineLost() override;
+    bool reconnect() override;
+
+private:
+    explicit LinkPort(QString name)
+        : m_name(std::move(name))
+    {}
+    bool openLink();
+
+    QString m_name;
+    std::unique_ptr<TBlockSerial> m_link;
+    QString m_error;
+    std::optional<LinkReconnect> m_reconnect;
+};
+
+// The port box's entries, or the reason the system would not list them.
+std::vector<std::string> systemPorts(QString *error);

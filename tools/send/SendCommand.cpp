@@ -1,0 +1,190 @@
+#include "SendCommand.h"
+
+#include "SendRequest.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
+namespace {
+
+SendCommand usage(const QString &text)
+{
+    SendCommand command;
+    command.kind = SendCommand::UsageError;
+    command.text = text;
+    return command;
+}
+
+struct Options
+{
+    QCommandLineOption port{QStringLiteral("port"),
+                            QStringLiteral("Serial port to send on; by default the one the "
+                                           "window preselects."),
+                            QStringLiteral("NAME")};
+    QCommandLineOption all{QStringLiteral("all"), QStringLiteral("Send one all-channels message.")};
+    QCommandLineOption clear{QStringLiteral("clear"), QStringLiteral("Send the clear-all byte.")};
+    QCommandLineOption list{QStringLiteral("list"),
+                            QStringLiteral("Print the serial ports, one a line.")};
+    QCommandLineOption play{
+        QStringLiteral("play"),
+        QStringLiteral("Play a series from a CSV file (- for standard input): a header of "
+                       "channels, optionally after a first column t in seconds, then a row "
+                       "per step. Cells are apart by commas, semicolons or tabs."),
+        QStringLiteral("FILE")};
+    QCommandLineOption every{
+        QStringLiteral("every"),
+        QStringLiteral("With --play, start a step every DURATION, such as 500ms or 2s."),
+        QStringLiteral("DURATION")};
+    QCommandLineOption loop{QStringLiteral("loop"),
+                            QStringLiteral("With --play, play the series again and again.")};
+    QCommandLineOption count{QStringLiteral("count"),
+                             QStringLiteral("With --play, stop after N steps."),
+                             QStringLiteral("N")};
+    QCommandLineOption dryRun{
+        QStringLiteral("dry-run"),
+        QStringLiteral("With --play, print each step's bytes and due time; send nothing.")};
+    QCommandLineOption reconnect{
+        QStringLiteral("reconnect"),
+        QStringLiteral("After an unplug, wait up to DURATION (such as 30s) for the same "
+                       "adapter, open it again and go on; steps of a play that came due "
+                       "meanwhile are skipped. A different adapter is never opened."),
+        QStringLiteral("DURATION")};
+};
+
+// --reconnect's duration; `error` says why it is none.
+std::optional<std::chrono::milliseconds> reconnectTime(const QString &value, QString *error)
+{
+    const Duration duration = parseDuration(value);
+    if (duration.fault == Duration::None)
+        return std::chrono::ceil<std::chrono::milliseconds>(duration.value);
+    *error = QStringLiteral("--reconnect takes a duration such as 30s or 500ms, from 1ms to a "
+                            "day.");
+    return std::nullopt;
+}
+
+QString everyFault(const QString &value, Duration::Fault fault)
+{
+    switch (fault) {
+    case Duration::TooShort:
+        return QStringLiteral("--every %1 is under 1ms, the shortest interval.").arg(value);
+    case Duration::TooLong:
+        return QStringLiteral("--every %1 is over a day, the longest interval.").arg(value);
+    default:
+        return QStringLiteral("--every takes a duration such as 500ms or 2s, from 1ms to a day.");
+    }
+}
+
+SendCommand playCommand(const QCommandLineParser &parser, const Options &options)
+{
+    for (const QCommandLineOption *option :
+         {&options.every, &options.loop, &options.count, &options.dryRun}) {
+        if (parser.isSet(*option) && !parser.isSet(options.play))
+            return usage(QStringLiteral("--%1 goes with --play.").arg(option->names().front()));
+    }
+    if (parser.isSet(options.clear))
+        return usage(QStringLiteral("--play and --clear exclude each other."));
+    if (!parser.positionalArguments().isEmpty())
+        return usage(QStringLiteral("--play takes its values from the file; give no "
+                                    "CHANNEL=VALUE."));
+    SendCommand command;
+    command.kind = SendCommand::Play;
+    PlayRequest &request = command.play;
+    request.file = parser.value(options.play);
+    request.series.allChannels = parser.isSet(options.all);
+    if (parser.isSet(options.every)) {
+        const QString value = parser.value(options.every);
+        const Duration every = parseDuration(value);
+        if (every.fault != Duration::None)
+            return usage(everyFault(value, every.fault));
+        request.series.every = every.value;
+    }
+    request.play.loop = parser.isSet(options.loop);
+    if (parser.isSet(options.count)) {
+        bool ok = false;
+        request.play.count = parser.value(options.count).toLongLong(&ok);
+        if (!ok || *request.play.count < 1)
+            return usage(QStringLiteral("--count takes a whole number from 1 to %1.")
+                             .arg(std::numeric_limits<long long>::max()));
+    }
+    request.dryRun = parser.isSet(options.dryRun);
+    return command;
+}
+
+SendCommand sendCommand(const QCommandLineParser &parser, const Options &options)
+{
+    for (const QCommandLineOption *option :
+         {&options.every, &options.loop, &options.count, &options.dryRun}) {
+        if (parser.isSet(*option))
+            return usage(QStringLiteral("--%1 goes with --play.").arg(option->names().front()));
+    }
+    if (parser.isSet(options.all) && parser.isSet(options.clear))
+        return usage(QStringLiteral("--all and --clear exclude each other."));
+    const SendMode mode = parser.isSet(options.clear) ? SendMode::ClearAll
+                          : parser.isSet(options.all) ? SendMode::AllChannels
+                                                      : SendMode::EachChannel;
+    const SendRequest request = buildSendRequest(mode, parser.positionalArguments());
+    if (!request.ok())
+        return usage(request.usageError);
+    SendCommand command;
+    command.kind = SendCommand::Send;
+    command.messages = request.messages;
+    return command;
+}
+
+} // namespace
+
+SendCommand parseSendCommand(const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(sendDescription());
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption version = parser.addVersionOption();
+    const Options options;
+    parser.addOptions({options.port, options.all, options.clear, options.list, options.play,
+                       options.every, options.loop, options.count, options.dryRun,
+                       options.reconnect});
+    parser.addPositionalArgument(QStringLiteral("CHANNEL=VALUE"),
+                                 QStringLiteral("A channel (U1-U4, I1-I4, T1-T4, H1-H4) and "
+                                                "its value, at most 8 bytes."));
+    if (!parser.parse(arguments))
+        return usage(parser.errorText());
+    // Printed by the program itself, never by Qt, which shows a message box on Windows.
+    if (parser.isSet(help)) {
+        SendCommand command;
+        command.kind = SendCommand::Help;
+        command.text = parser.helpText();
+        return command;
+    }
+    if (parser.isSet(version)) {
+        SendCommand command;
+        command.kind = SendCommand::Version;
+        command.text = QStringLiteral("%1 %2\n").arg(QCoreApplication::applicationName(),
+                                                     QCoreApplication::applicationVersion());
+        return command;
+    }
+    SendCommand command;
+    if (parser.isSet(options.list)) {
+        for (const QCommandLineOption *option :
+             {&options.all, &options.clear, &options.play, &options.every, &options.loop,
+              &options.count, &options.dryRun, &options.reconnect}) {
+            if (parser.isSet(*option))
+                return usage(QStringLiteral("--list sends nothing; give it alone."));
+        }
+        if (!parser.positionalArguments().isEmpty())
+            return usage(QStringLiteral("--list sends nothing; give it alone."));
+        command.kind = SendCommand::List;
+    } else if (parser.isSet(options.play)) {
+        command = playCommand(parser, options);
+    } else {
+        command = sendCommand(parser, options);
+    }
+    if (command.kind != SendCommand::UsageError && parser.isSet(options.port))
+        command.port = parser.value(options.port);
+    if (command.kind != SendCommand::UsageError && parser.isSet(options.reconnect)) {
+        QString error;
+        command.reconnect = reconnectTime(parser.value(options.reconnect), &error);
+        if (!command.reconnect)
+            return usage(error);
+    }
+    return command;
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "Play.h"
+#include "Series.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+#include <optional>
+
+// What --play asks for.
+struct PlayRequest
+{
+    QString file; // "-" for standard input
+    SeriesOptions series;
+    PlayOptions play;
+    bool dryRun = false;
+};
+
+// One run of rs232-send, as its arguments ask for it: exactly one of these, or a usage error.
+struct SendCommand
+{
+    enum Kind
+    {
+        Help,       // print `text` on standard output
+        Version,    // print `text` on standard output
+        List,       // print the serial ports
+        Send,       // put `messages` on the line, in order
+        Play,       // play `play`
+        UsageError, // nothing is sent; `text` says why
+    };
+    Kind kind = UsageError;
+    QString text;
+    std::optional<QString> port; // --port; else the one the window preselects
+    // --reconnect: how long to wait for the same adapter after an unplug; none: the run ends
+    std::optional<std::chrono::milliseconds> reconnect;
+    QList<QByteArray> messages;
+    PlayRequest play;
+};
+
+// Reads the arguments (the program's name first), and builds every message before anything is
+// sent, so that a bad argument anywhere sends nothing at all.
+SendCommand parseSendCommand(const QStringList &arguments);
+
+// The help's description: the examples and the exit statuses, with this system's port names.
+QString sendDescription();

@@ -1,0 +1,6 @@
+#include "SeriesText.h"
+
+std::optional<QByteArray> fromLocalCodePage(const QByteArray &)
+{
+    return std::nullopt;
+}
