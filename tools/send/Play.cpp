@@ -86,20 +86,6 @@ QString lateStepText(const LateStep &late)
         .arg(milliseconds(late.late), reason);
 }
 
-QString skippedStepsText(const SkippedSteps &skipped)
-{
-    if (skipped.count == 1)
-        return QStringLiteral("1 step that came due while the port was away was skipped: step "
-                              "%1 (row %2).")
-            .arg(skipped.first)
-            .arg(skipped.firstRow);
-    return QStringLiteral("%1 steps that came due while the port was away were skipped: steps %2 "
-                          "to %3.")
-        .arg(skipped.count)
-        .arg(skipped.first)
-        .arg(skipped.first + skipped.count - 1);
-}
-
 QString playEndText(const PlayResult &result)
 {
     QString text = result.end == PlayResult::Stopped
@@ -142,20 +128,10 @@ PlayResult play(const Series &series, const PlayOptions &options, PlayClock &clo
     Microseconds lineFree = start; // when the last message had left and the pause after it
     Rounds rounds(series);
     SeriesStep step;
-    // After an unplug: when the port came back, and the steps passed over since.
-    std::optional<Microseconds> backAt;
-    SkippedSteps skipped;
+    SkipTally away;
     const auto skip = [&](long long index) {
-        if (skipped.count == 0)
-            skipped = {index + 1, step.row, 0};
-        ++skipped.count;
+        away.skip(index + 1, step.row);
         ++result.stepsSkipped;
-    };
-    const auto endSkipping = [&] {
-        if (skipped.count > 0 && hooks.skipped)
-            hooks.skipped(skipped);
-        skipped = {};
-        backAt.reset();
     };
     // False when the port did not come back; `end` then says so.
     const auto comeBack = [&] {
@@ -163,19 +139,19 @@ PlayResult play(const Series &series, const PlayOptions &options, PlayClock &clo
             result.end = PlayResult::WriteFailed;
             return false;
         }
-        backAt = clock.now();
-        lineFree = std::max(lineFree, *backAt);
+        away.portBack(clock.now());
+        lineFree = std::max(lineFree, clock.now());
         return true;
     };
     for (long long index = 0; total < 0 || index < total; ++index) {
         rounds.next(step);
         const Microseconds due =
             series.timed ? start + dueIn(series, rounds.round(), step.due) : lineFree;
-        if (backAt && series.timed && due < *backAt) {
+        if (series.timed && away.cameDueWhileAway(due)) {
             skip(index);
             continue;
         }
-        endSkipping();
+        away.close(hooks.skipped);
         result.stepInProgress = index + 1;
         result.stepRow = step.row;
         result.messagesSent = 0;
@@ -184,7 +160,7 @@ PlayResult play(const Series &series, const PlayOptions &options, PlayClock &clo
         while (waited == Waited::LineLost) {
             if (!comeBack())
                 return result;
-            if (series.timed && due < *backAt)
+            if (series.timed && away.cameDueWhileAway(due))
                 break;
             waited = waitUntil(std::max(due, lineFree), clock, port, hooks);
         }
@@ -246,7 +222,7 @@ PlayResult play(const Series &series, const PlayOptions &options, PlayClock &clo
             hooks.progress(index + 1, known, left);
         }
     }
-    endSkipping();
+    away.close(hooks.skipped);
     // The line stays quiet after the last message, as after every other.
     clock.sleepUntil(lineFree);
     return result;

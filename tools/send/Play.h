@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Series.h"
+#include "SkippedSteps.h"
 
 #include <QByteArray>
 #include <QString>
@@ -32,14 +33,6 @@ struct LateStep
     int row = 0;
     Microseconds late{0};
     Reason reason = LineBusy;
-};
-
-// Steps that came due while the port was away after an unplug, and were not sent.
-struct SkippedSteps
-{
-    long long first = 0; // from 1, over all rounds
-    int firstRow = 0;
-    long long count = 0;
 };
 
 // One message the player wrote, and whether it went out: the one place each write is seen.
@@ -86,8 +79,6 @@ struct PlayResult
 
 // A late step's warning, "step 4 (row 5) is 12.0 ms late: …".
 QString lateStepText(const LateStep &late);
-// "4 steps that came due while the port was away were skipped: steps 2 to 5."
-QString skippedStepsText(const SkippedSteps &skipped);
 // How a stopped or failed play ended: "stopped after 9 steps and 3 of the 4 messages of
 // step 10 (row 11)".
 QString playEndText(const PlayResult &result);
