@@ -75,8 +75,6 @@ void PortBox::showPopup()
 void PortBox::setNote(const QString &note)
 {
     m_note = note;
-    const QString description = portBoxText().description;
-    setAccessibleDescription(note.isEmpty() ? description : note + QLatin1Char(' ') + description);
     showDescriptionOf(currentText());
 }
 
@@ -87,4 +85,7 @@ void PortBox::showDescriptionOf(const QString &text)
     setToolTip(m_note.isEmpty()
                    ? description
                    : Qt::convertFromPlainText(m_note, Qt::WhiteSpaceNormal) + description);
+    const QString accessible = portBoxText().description;
+    setAccessibleDescription(m_note.isEmpty() ? accessible
+                                              : m_note + QLatin1Char(' ') + accessible);
 }
