@@ -16,33 +16,65 @@ using PortHandle = decltype(std::declval<const QSerialPort &>().handle());
 // The device that a port name stands for. On POSIX systems a bare name ("ttyUSB0") is the
 // device of that name under /dev, a path is taken as given, and symlinks such as
 // /dev/serial/by-id/… are resolved, so that every name of one device locks the same device.
-// On Windows ("COM3") the name is returned unchanged.
+// On Windows the name is taken as people type it: surrounding spaces go, and COMn in any case,
+// with or without a trailing colon, becomes \\.\COMn, the only form that opens COM10 and up.
 QString devicePath(const QString &portName);
+
+// The device as the operator reads it in an error: on Windows without the \\.\ prefix.
+QString shownName(const QString &devicePath);
 
 enum class Access
 {
-    Usable,    // a serial port this user may write to, as far as can be told unopened
-    Missing,   // no such device
-    NotSerial, // exists, but is no serial port: a file, a directory, /dev/null, a watchdog
-    Denied,    // this user may not write to it
+    Usable,     // a serial port this user may write to, as far as can be told unopened
+    Missing,    // no such device
+    NotSerial,  // exists, but is no serial port: a file, a directory, /dev/null, a console
+    Denied,     // this user may not write to it
+    Unreadable, // the system cannot tell what it is: a folder on the way may not be entered,
+                // the name is too long, symlinks loop; `reason` says which
 };
 
 struct AccessCheck
 {
     Access access = Access::Usable;
-    QString ownerGroup; // with Denied: the group that owns the device, when known
+    QString ownerGroup; // Denied: the group that owns the device, when that group may write
+    QString owner;      // Denied: the user that owns the device
+    QString reason;     // NotSerial: what it is instead, when known; Unreadable: the system's
 };
 
 // Looks at the device without opening it, since opening alone can do harm: it arms a
-// watchdog, for one. On Windows only opening a COM port tells, so every name is Usable.
+// watchdog, makes a pty that nothing reads, or writes to a console. On Linux the console, the
+// virtual consoles, /dev/tty and the pty multiplexer are told apart by their device numbers,
+// whatever name or link leads to them. On Windows only opening a COM port tells, so only a
+// file or folder of that name is refused here.
 AccessCheck checkAccess(const QString &devicePath);
 
 // How the link opens a port. It only ever writes, so write-only where the system allows it.
 QIODevice::OpenMode openMode();
 
-// Whether a port that Qt refused with a PermissionError is held by another program, rather
-// than refused for a reason of the system's, which the caller then reports in its words.
-bool heldByAnotherProgram(const QString &devicePath);
+enum class FailedOpen
+{
+    InUse,        // another program holds the port
+    NotSerial,    // it opened, but the system takes it for no serial port (Windows: NUL)
+    SystemReason, // anything else: the caller reports the system's reason
+};
+
+// Why Qt could not open a device that checkAccess() found usable. Tells "in use" only from
+// the system's own answer: a live lock file or EBUSY on POSIX systems, a second open refused
+// on Windows.
+FailedOpen diagnoseFailedOpen(const QString &devicePath, QSerialPort::SerialPortError error);
+
+// How far a write that the deadline caught has got (Stall.h). `pending` is
+// QSerialPort::bytesToWrite(), `size` the message's.
+struct QueueView
+{
+    qint64 handedToSystem = -1;
+    qint64 queuedBySystem = -1;
+};
+QueueView outputProgress(PortHandle handle, qint64 size, qint64 pending);
+
+// Whether the system tells the link when a message has left it: false for a pty, which shows
+// no output queue, so that a message it took may still wait for the reader.
+bool showsOutputQueue(PortHandle handle);
 
 // Whether the link closes and reopens a port after a failed write. Where it must, discarding
 // the output queue leaves the port unable to write, or lets the rest of the message out later.

@@ -1,13 +1,17 @@
 #include "SystemPort.h"
 
+#include "LinuxTerminals.h"
 #include "OutputQueue.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
+#include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
+#include <pwd.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -21,19 +25,77 @@ namespace systemport {
 
 namespace {
 
-// Linux gives pty slaves the majors 136 to 143 and, unlike every other tty, no sysfs entry.
-constexpr unsigned firstPtySlaveMajor = 136;
-constexpr unsigned lastPtySlaveMajor = 143;
-
-// A character device is a serial port when the kernel files it under the tty class.
-bool isTty(dev_t device)
+QString systemReason(int error)
 {
-    const unsigned major = ::major(device);
-    if (major >= firstPtySlaveMajor && major <= lastPtySlaveMajor)
-        return true;
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// A character device is a serial port when the kernel files it under the tty class and it is
+// no terminal of this machine's own. Pty slaves have no sysfs entry, unlike every other tty.
+AccessCheck classify(dev_t device)
+{
+    switch (linuxTtyKind(::major(device), ::minor(device))) {
+    case TtyKind::PtySlave:
+        return {};
+    case TtyKind::ControllingTerminal:
+        return {Access::NotSerial, {}, {}, QStringLiteral("the terminal this program runs in")};
+    case TtyKind::Console:
+        return {Access::NotSerial, {}, {}, QStringLiteral("the system console")};
+    case TtyKind::VirtualConsole:
+        return {Access::NotSerial, {}, {}, QStringLiteral("a virtual console")};
+    case TtyKind::PtyMultiplexer:
+        return {Access::NotSerial,
+                {},
+                {},
+                QStringLiteral("the pseudo-terminal multiplexer, which makes a new terminal "
+                               "that nothing reads")};
+    case TtyKind::Port:
+        break;
+    }
     const QString subsystem =
-        QStringLiteral("/sys/dev/char/%1:%2/subsystem").arg(major).arg(::minor(device));
-    return QFileInfo(QFileInfo(subsystem).symLinkTarget()).fileName() == QLatin1String("tty");
+        QStringLiteral("/sys/dev/char/%1:%2/subsystem").arg(::major(device)).arg(::minor(device));
+    if (QFileInfo(QFileInfo(subsystem).symLinkTarget()).fileName() == QLatin1String("tty"))
+        return {};
+    return {Access::NotSerial, {}, {}, {}};
+}
+
+QString nameOfGroup(gid_t id)
+{
+    const group *entry = ::getgrgid(id);
+    return entry ? QString::fromLocal8Bit(entry->gr_name) : QString::number(id);
+}
+
+QString nameOfUser(uid_t id)
+{
+    const passwd *entry = ::getpwuid(id);
+    return entry ? QString::fromLocal8Bit(entry->pw_name) : QString::number(id);
+}
+
+// UUCP-style lock files, "LCK..ttyUSB0" holding the holder's process id, which Qt Serial Port,
+// minicom and others take, in the folders that Qt Serial Port looks in.
+bool lockedByLiveProcess(const QString &devicePath)
+{
+    QString name = devicePath.startsWith(QLatin1String("/dev/")) ? devicePath.mid(5) : devicePath;
+    name.replace(QLatin1Char('/'), QLatin1Char('_'));
+    for (const char *folder : {"/var/lock", "/etc/locks", "/var/spool/locks", "/var/spool/uucp",
+                               "/tmp", "/var/tmp", "/var/lock/lockdev", "/run/lock"}) {
+        QFile lock(QString::fromLatin1(folder) + QStringLiteral("/LCK..") + name);
+        if (!lock.open(QIODevice::ReadOnly))
+            continue;
+        bool number = false;
+        const qint64 pid = lock.readLine(32).trimmed().toLongLong(&number);
+        if (number && pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM))
+            return true;
+    }
+    return false;
+}
+
+bool isPtySlave(int fd)
+{
+    struct stat st
+    {};
+    return ::fstat(fd, &st) == 0 && S_ISCHR(st.st_mode) &&
+           linuxTtyKind(::major(st.st_rdev), ::minor(st.st_rdev)) == TtyKind::PtySlave;
 }
 
 } // namespace
@@ -50,6 +112,11 @@ QString devicePath(const QString &portName)
     return device.isEmpty() ? path : device;
 }
 
+QString shownName(const QString &devicePath)
+{
+    return devicePath;
+}
+
 AccessCheck checkAccess(const QString &devicePath)
 {
     const QByteArray path = QFile::encodeName(devicePath);
@@ -57,14 +124,20 @@ AccessCheck checkAccess(const QString &devicePath)
     {};
     if (::stat(path.constData(), &st) != 0) {
         if (errno == ENOENT || errno == ENOTDIR)
-            return {Access::Missing, {}};
-        return {};
+            return {Access::Missing, {}, {}, {}};
+        return {Access::Unreadable, {}, {}, systemReason(errno)};
     }
-    if (!S_ISCHR(st.st_mode) || !isTty(st.st_rdev))
-        return {Access::NotSerial, {}};
+    if (!S_ISCHR(st.st_mode))
+        return {Access::NotSerial, {}, {}, {}};
+    if (const AccessCheck kind = classify(st.st_rdev); kind.access != Access::Usable)
+        return kind;
     if (::access(path.constData(), W_OK) != 0 && errno == EACCES) {
-        const group *owner = ::getgrgid(st.st_gid);
-        return {Access::Denied, owner ? QString::fromLocal8Bit(owner->gr_name) : QString()};
+        // Joining the group helps only where the group may write.
+        const bool groupWrites = (st.st_mode & S_IWGRP) != 0;
+        return {Access::Denied,
+                groupWrites ? nameOfGroup(st.st_gid) : QString(),
+                nameOfUser(st.st_uid),
+                {}};
     }
     return {};
 }
@@ -76,11 +149,39 @@ QIODevice::OpenMode openMode()
     return QIODevice::WriteOnly;
 }
 
-bool heldByAnotherProgram(const QString &)
+FailedOpen diagnoseFailedOpen(const QString &devicePath, QSerialPort::SerialPortError error)
 {
-    // checkAccess() found the device writable, so what remains is another program's lock
-    // file or its exclusive flag (TIOCEXCL).
-    return true;
+    // Qt says PermissionError for its lock file, for EACCES and for EBUSY alike.
+    if (error != QSerialPort::PermissionError)
+        return FailedOpen::SystemReason;
+    if (lockedByLiveProcess(devicePath))
+        return FailedOpen::InUse;
+    // Another program's exclusive flag (TIOCEXCL) makes every later open fail with EBUSY.
+    const int fd = ::open(QFile::encodeName(devicePath).constData(),
+                          O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) {
+        ::close(fd);
+        return FailedOpen::SystemReason;
+    }
+    return errno == EBUSY ? FailedOpen::InUse : FailedOpen::SystemReason;
+}
+
+QueueView outputProgress(PortHandle handle, qint64 size, qint64 pending)
+{
+    QueueView view;
+    // Qt writes straight to the descriptor, so whatever it no longer holds, the system took.
+    view.handedToSystem = size - pending;
+    int queued = 0;
+    if (!isPtySlave(handle) && ::ioctl(handle, TIOCOUTQ, &queued) == 0)
+        view.queuedBySystem = queued;
+    return view;
+}
+
+bool showsOutputQueue(PortHandle handle)
+{
+    // A pty passes on at once what it takes: TIOCOUTQ is always 0 there, and tcflush() on its
+    // slave discards what the master has not read yet, messages that were reported sent.
+    return !isPtySlave(handle);
 }
 
 bool reopenAfterFailedWrite()
@@ -107,7 +208,7 @@ bool waitUntilSent(PortHandle handle, QDeadlineTimer deadline, QString *reason)
                 return queued;
             if (errno == ENOTTY || errno == EINVAL)
                 return 0; // a device that cannot tell keeps no queue we could wait for
-            *failure = QString::fromLocal8Bit(std::strerror(errno));
+            *failure = systemReason(errno);
             return -1;
         },
         deadline, reason);

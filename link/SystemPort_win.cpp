@@ -2,11 +2,15 @@
 
 #include "OutputQueue.h"
 
+#include <QRegularExpression>
+
 #include <windows.h>
 
 namespace systemport {
 
 namespace {
+
+const QString deviceNamespace = QStringLiteral("\\\\.\\");
 
 // The system's own words for a Win32 error code, such as "Access is denied.".
 QString systemMessage(DWORD code)
@@ -21,15 +25,37 @@ QString systemMessage(DWORD code)
     return message;
 }
 
+const wchar_t *wide(const QString &text)
+{
+    return reinterpret_cast<const wchar_t *>(text.utf16());
+}
+
 } // namespace
 
 QString devicePath(const QString &portName)
 {
-    return portName;
+    static const QRegularExpression comPort(QStringLiteral("^com([0-9]+):?$"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    const QString name = portName.trimmed();
+    if (const QRegularExpressionMatch com = comPort.match(name); com.hasMatch())
+        return deviceNamespace + QStringLiteral("COM") + com.captured(1);
+    return name;
 }
 
-AccessCheck checkAccess(const QString &)
+QString shownName(const QString &devicePath)
 {
+    return devicePath.startsWith(deviceNamespace) ? devicePath.mid(deviceNamespace.size())
+                                                  : devicePath;
+}
+
+AccessCheck checkAccess(const QString &devicePath)
+{
+    // A name in the device namespace is a device; any other that the file system knows as a
+    // file or folder is none, and opening it for writing is not for us to do.
+    if (devicePath.startsWith(deviceNamespace) || devicePath.isEmpty())
+        return {};
+    if (GetFileAttributesW(wide(devicePath)) != INVALID_FILE_ATTRIBUTES)
+        return {Access::NotSerial, {}, {}, {}};
     return {};
 }
 
@@ -42,22 +68,43 @@ QIODevice::OpenMode openMode()
     return QIODevice::ReadWrite;
 }
 
-bool heldByAnotherProgram(const QString &devicePath)
+FailedOpen diagnoseFailedOpen(const QString &devicePath, QSerialPort::SerialPortError)
 {
-    // Qt says PermissionError both when another program holds the port and when a later step
-    // of opening was refused. Only a second open tells them apart.
-    const QString path = devicePath.startsWith(QLatin1String("\\\\.\\"))
-                             ? devicePath
-                             : QStringLiteral("\\\\.\\") + devicePath;
-    const HANDLE probe =
-        CreateFileW(reinterpret_cast<const wchar_t *>(path.utf16()), GENERIC_READ | GENERIC_WRITE,
-                    0, nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
-    if (probe != INVALID_HANDLE_VALUE) {
-        CloseHandle(probe);
-        return false;
+    // Qt opens with CreateFile and then asks GetCommState, and says the same for a failure of
+    // either. A second open tells: refused as a port is refused while another program holds
+    // it, or opened, and then GetCommState tells a serial port from NUL or a printer.
+    const HANDLE probe = CreateFileW(wide(devicePath), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                     OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
+    if (probe == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        const bool refused = error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION;
+        // A file path refused is a folder the user may not enter, not a port held elsewhere.
+        return refused && devicePath.startsWith(deviceNamespace) ? FailedOpen::InUse
+                                                                 : FailedOpen::SystemReason;
     }
-    const DWORD error = GetLastError();
-    return error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION;
+    DCB dcb{};
+    dcb.DCBlength = sizeof dcb;
+    const bool serial = GetFileType(probe) == FILE_TYPE_CHAR && GetCommState(probe, &dcb);
+    CloseHandle(probe);
+    return serial ? FailedOpen::SystemReason : FailedOpen::NotSerial;
+}
+
+QueueView outputProgress(PortHandle handle, qint64, qint64)
+{
+    // Qt counts a pending WriteFile as its own until it completes, so what the system took is
+    // not known; cbOutQue counts what the driver still holds of it. A driver that counts
+    // nothing while a write is pending (Wine over a pty) shows no queue.
+    QueueView view;
+    DWORD errors = 0;
+    COMSTAT status{};
+    if (ClearCommError(handle, &errors, &status) && status.cbOutQue > 0)
+        view.queuedBySystem = status.cbOutQue;
+    return view;
+}
+
+bool showsOutputQueue(PortHandle)
+{
+    return true;
 }
 
 bool reopenAfterFailedWrite()

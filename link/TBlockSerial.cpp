@@ -1,17 +1,10 @@
 #include "TBlockSerial.h"
 
+#include "Stall.h"
 #include "SystemPort.h"
-
-#include <QDeadlineTimer>
+#include "SystemText.h"
 
 namespace {
-
-// The system's reason as the end of a sentence. Windows' texts end in a full stop already;
-// POSIX ones do not.
-QString sentence(const QString &reason)
-{
-    return reason.endsWith(QLatin1Char('.')) ? reason : reason + QLatin1Char('.');
-}
 
 // Anything a device sends is of no use: the program never reads it.
 constexpr qint64 readBufferBytes = 64;
@@ -49,9 +42,9 @@ bool TBlockSerial::fail(const QString &what)
 
 QString portLabel(const QString &portName, const QString &devicePath)
 {
-    return devicePath == portName || devicePath.isEmpty()
-               ? portName
-               : QStringLiteral("%1 (%2)").arg(portName, devicePath);
+    const QString device = systemport::shownName(devicePath);
+    return device == portName || device.isEmpty() ? portName
+                                                  : QStringLiteral("%1 (%2)").arg(portName, device);
 }
 
 QString TBlockSerial::portLabel() const
@@ -71,6 +64,8 @@ bool TBlockSerial::open(const QString &portName)
     m_name = portName;
     m_device.clear();
     m_lastError.clear();
+    m_kept = false;
+    m_unconfirmed = 0;
     if (portName.isEmpty())
         return fail(QStringLiteral("No port name is given. Type or pick the port to open."));
 
@@ -80,12 +75,16 @@ bool TBlockSerial::open(const QString &portName)
     case systemport::Access::Missing:
         return failOpen(QStringLiteral("there is no such port."));
     case systemport::Access::NotSerial:
-        return failOpen(QStringLiteral("it is not a serial port."));
+        return failOpen(check.reason.isEmpty()
+                            ? QStringLiteral("it is not a serial port.")
+                            : QStringLiteral("it is not a serial port, but %1.").arg(check.reason));
+    case systemport::Access::Unreadable:
+        return failOpen(sentence(check.reason));
     case systemport::Access::Denied:
         return failOpen(
             check.ownerGroup.isEmpty()
-                ? QStringLiteral("permission denied. Add your user to the group that owns the "
-                                 "device, such as dialout, then log in again.")
+                ? QStringLiteral("permission denied: only its owner, %1, may write to it.")
+                      .arg(check.owner)
                 : QStringLiteral("permission denied. Add your user to the group \"%1\", which "
                                  "owns the device, then log in again.")
                       .arg(check.ownerGroup));
@@ -100,8 +99,14 @@ bool TBlockSerial::open(const QString &portName)
         const QSerialPort::SerialPortError error = m_port.error();
         if (error == QSerialPort::DeviceNotFoundError)
             return failOpen(QStringLiteral("there is no such port."));
-        if (error == QSerialPort::PermissionError && systemport::heldByAnotherProgram(m_device))
+        switch (systemport::diagnoseFailedOpen(m_device, error)) {
+        case systemport::FailedOpen::InUse:
             return failOpen(QStringLiteral("it is in use by another program."));
+        case systemport::FailedOpen::NotSerial:
+            return failOpen(QStringLiteral("it is not a serial port."));
+        case systemport::FailedOpen::SystemReason:
+            break;
+        }
         return failOpen(sentence(m_port.errorString()));
     }
     return true;
@@ -133,20 +138,25 @@ bool TBlockSerial::configure(const LineSettings &settings)
     return true;
 }
 
+bool TBlockSerial::reopen(QString *reason)
+{
+    m_port.close();
+    if (openDevice() && applyLineSettings(m_port, m_settings))
+        return true;
+    *reason = sentence(m_port.errorString());
+    m_port.close();
+    return false;
+}
+
 bool TBlockSerial::failWrite(const QString &reason)
 {
     // Keep nothing of a failed message: neither Qt's buffer nor the system's output queue.
     m_port.clear(QSerialPort::Output);
     m_port.clearError();
     const QString failure = QStringLiteral("Cannot write to port %1: %2").arg(portLabel(), reason);
-    if (!systemport::reopenAfterFailedWrite())
-        return fail(failure);
-    m_port.close();
-    if (!openDevice() || !applyLineSettings(m_port, m_settings)) {
-        const QString why = sentence(m_port.errorString());
-        m_port.close();
+    QString why;
+    if (systemport::reopenAfterFailedWrite() && !reopen(&why))
         return fail(failure + QStringLiteral(" It cannot be opened again: ") + why);
-    }
     return fail(failure);
 }
 
@@ -169,6 +179,74 @@ bool TBlockSerial::lineGone()
     return true;
 }
 
+void TBlockSerial::withdraw()
+{
+    const bool queueShown = systemport::showsOutputQueue(m_port.handle());
+    if (queueShown) {
+        m_port.clear(QSerialPort::Output);
+        m_port.clearError();
+    }
+    // Closing drops Qt's copy and leaves alone what a pty took of earlier messages.
+    QString why;
+    if (!queueShown || systemport::reopenAfterFailedWrite())
+        reopen(&why);
+}
+
+bool TBlockSerial::failStalled(qint64 size, std::chrono::milliseconds limit)
+{
+    const systemport::QueueView view =
+        systemport::outputProgress(m_port.handle(), size, m_port.bytesToWrite());
+    const Stall stall = afterStall({size, view.handedToSystem, view.queuedBySystem});
+    if (stall == Stall::Kept)
+        m_kept = true;
+    else
+        withdraw();
+    QString what = QStringLiteral("the device took no data for %1 ms. ").arg(limit.count()) +
+                   stallReport(stall, m_unconfirmed);
+    if (!isOpen())
+        what += QStringLiteral(" The port cannot be opened again.");
+    return fail(QStringLiteral("Cannot write to port %1: %2").arg(portLabel(), what));
+}
+
+bool TBlockSerial::drain(const QDeadlineTimer &deadline, QString *reason)
+{
+    reason->clear();
+    // One wait may hand over only part of the message.
+    while (m_port.bytesToWrite() > 0) {
+        if (deadline.hasExpired())
+            return false;
+        if (!m_port.waitForBytesWritten(static_cast<int>(deadline.remainingTime()))) {
+            if (m_port.error() != QSerialPort::NoError &&
+                m_port.error() != QSerialPort::TimeoutError) {
+                *reason = sentence(m_port.errorString());
+                return false;
+            }
+            if (deadline.hasExpired())
+                return false;
+        }
+    }
+    if (!systemport::waitUntilSent(m_port.handle(), deadline, reason)) {
+        if (!reason->isEmpty())
+            *reason = sentence(*reason);
+        return false;
+    }
+    return true;
+}
+
+bool TBlockSerial::finishKept(const QDeadlineTimer &deadline)
+{
+    QString reason;
+    if (drain(deadline, &reason)) {
+        m_kept = false;
+        return true;
+    }
+    if (!reason.isEmpty())
+        return failWrite(reason);
+    return fail(QStringLiteral("Cannot write to port %1: the device has not yet taken the rest of "
+                               "an earlier message. This message was not sent.")
+                    .arg(portLabel()));
+}
+
 bool TBlockSerial::writeBytes(QByteArrayView bytes)
 {
     if (!m_port.isOpen())
@@ -176,33 +254,26 @@ bool TBlockSerial::writeBytes(QByteArrayView bytes)
     m_lastError.clear();
     const auto limit = writeDeadline(bytes.size());
     const QDeadlineTimer deadline(limit);
-    const auto timedOut = [&] {
-        return failWrite(QStringLiteral("the device took no data for %1 ms.").arg(limit.count()));
-    };
-    // A device that went away fails with the system's general "Input/output error"; the
-    // operator is told what happened instead.
-    const auto systemFailure = [&](const QString &reason) {
-        return lineGone() ? false : failWrite(sentence(reason));
-    };
+    // A device that went away fails with the system's general "Input/output error", or leaves
+    // a stall behind; the operator is told what happened instead.
+    if (lineGone())
+        return false;
+    if (m_kept && !finishKept(deadline)) {
+        lineGone();
+        return false;
+    }
 
     m_port.clearError();
     if (m_port.write(bytes.data(), bytes.size()) != bytes.size())
-        return systemFailure(m_port.errorString());
-    // One wait may hand over only part of the message.
-    while (m_port.bytesToWrite() > 0) {
-        if (deadline.hasExpired())
-            return timedOut();
-        if (!m_port.waitForBytesWritten(static_cast<int>(deadline.remainingTime()))) {
-            if (m_port.error() != QSerialPort::NoError &&
-                m_port.error() != QSerialPort::TimeoutError)
-                return systemFailure(m_port.errorString());
-            if (deadline.hasExpired())
-                return timedOut();
-        }
-    }
+        return lineGone() ? false : failWrite(sentence(m_port.errorString()));
     QString reason;
-    if (!systemport::waitUntilSent(m_port.handle(), deadline, &reason))
-        return reason.isEmpty() ? timedOut() : systemFailure(reason);
+    if (!drain(deadline, &reason)) {
+        if (lineGone())
+            return false;
+        return reason.isEmpty() ? failStalled(bytes.size(), limit) : failWrite(reason);
+    }
+    if (!systemport::showsOutputQueue(m_port.handle()))
+        ++m_unconfirmed;
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "LineSettings.h"
 
 #include <QByteArrayView>
+#include <QDeadlineTimer>
 #include <QSerialPort>
 #include <QString>
 
@@ -39,9 +40,20 @@ public:
     // Sets the line; the port must be open.
     bool configure(const LineSettings &settings = deviceLine);
 
-    // Writes all of `bytes`, in order, and returns once the system has put them on the line.
-    // Gives up after writeDeadline(bytes.size()). On any failure whatever of the message is
-    // still queued is discarded, so that it can never reach the line glued to a later one.
+    // Writes all of `bytes`, in order, and returns once the system has put them on the line:
+    // once they have left the system's output queue where it shows one (a UART or a USB
+    // adapter, TIOCOUTQ; Windows, cbOutQue), or once a pty, which shows none, has taken them
+    // for its reader. Gives up after writeDeadline(bytes.size()), and then keeps this promise:
+    // - the device never gets part of a message because of the link: a message of which
+    //   nothing has gone out is withdrawn whole, the link's copy and what the system queued;
+    //   one that has begun (or that a pty took in part) is kept whole and goes out when the
+    //   device takes data again, and the next write waits for it first, or fails unsent;
+    // - nothing the system took of earlier messages is discarded: on a pty that is still on
+    //   its way to the reader, and lastError() says how many earlier sends that may be;
+    // - where the system shows no queue and the link cannot tell what the system took
+    //   (Windows over a pty, under Wine), the message is withdrawn and lastError() says that
+    //   part of it may have gone out.
+    // On a failure of the system the message is discarded. Closing the link drops a kept rest.
     bool writeBytes(QByteArrayView bytes);
     bool writeByte(char byte);
 
@@ -61,6 +73,11 @@ private:
     bool failOpen(const QString &reason);
     bool failWrite(const QString &reason);
     bool failGone();
+    bool failStalled(qint64 size, std::chrono::milliseconds limit);
+    bool finishKept(const QDeadlineTimer &deadline);
+    bool drain(const QDeadlineTimer &deadline, QString *reason);
+    void withdraw();
+    bool reopen(QString *reason);
     QString portLabel() const;
 
     QSerialPort m_port;
@@ -68,4 +85,6 @@ private:
     QString m_device; // what it names: systemport::devicePath(m_name)
     QString m_lastError;
     LineSettings m_settings = deviceLine; // as last configured, for a reopen
+    bool m_kept = false;                  // a begun message is still on its way (writeBytes)
+    qint64 m_unconfirmed = 0;             // sends that a pty took, which shows no queue
 };

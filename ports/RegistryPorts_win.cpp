@@ -26,13 +26,20 @@ private:
     HKEY m_key;
 };
 
+[[noreturn]] void cannotList(LONG result)
+{
+    throw PortListError("The serial port list cannot be read: " +
+                        systemMessage(static_cast<unsigned long>(result)));
+}
+
 std::vector<std::wstring> valueNames(HKEY key)
 {
     std::vector<std::wstring> names;
     DWORD longest = 0;
-    if (RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                         &longest, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
-        return names;
+    if (const LONG result = RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                             nullptr, nullptr, &longest, nullptr, nullptr, nullptr);
+        result != ERROR_SUCCESS)
+        cannotList(result);
     std::wstring name(longest + 1, L'\0');
     for (DWORD index = 0;; ++index) {
         DWORD length = static_cast<DWORD>(name.size());
@@ -44,8 +51,10 @@ std::vector<std::wstring> valueNames(HKEY key)
             --index;
             continue;
         }
-        if (result != ERROR_SUCCESS)
+        if (result == ERROR_NO_MORE_ITEMS)
             break;
+        if (result != ERROR_SUCCESS)
+            cannotList(result);
         names.emplace_back(name.data(), length);
     }
     return names;
@@ -81,9 +90,17 @@ std::string textValue(HKEY key, const std::wstring &name)
 
 std::vector<std::string> registryPortNames()
 {
+    return registryPortNames(HKEY_LOCAL_MACHINE, serialCommKey);
+}
+
+std::vector<std::string> registryPortNames(HKEY root, const wchar_t *path)
+{
     HKEY raw = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, serialCommKey, 0, KEY_READ, &raw) != ERROR_SUCCESS)
-        return {};
+    if (const LONG result = RegOpenKeyExW(root, path, 0, KEY_READ, &raw); result != ERROR_SUCCESS) {
+        if (result == ERROR_FILE_NOT_FOUND)
+            return {};
+        cannotList(result);
+    }
     const OpenKey key(raw);
     std::vector<std::string> ports;
     for (const std::wstring &name : valueNames(key.get()))

@@ -9,10 +9,11 @@
 //
 // A tty is a serial port when it has a `device` link; a UART whose `type` is 0 is left out,
 // since newer kernels list such phantom ports for hardware that is not there. The order is
-// the device tree's: by the resolved path of the `device` link, so that the ports of one
-// adapter stay together, then by name; numbers compare as numbers in both, so that a hub's
-// ports come in their physical order ("1-2" before "1-10"). Only sysfs entries are read; no
-// device is opened. A missing root gives an empty list.
+// the kernel's: by the resolved path of the `device` link, so that the ports of one adapter
+// stay together, then by name, with the numbers in both compared as the kernel writes them
+// (DeviceOrder.h), so that PCI devices and a hub's ports come in their physical order. Only
+// sysfs entries are read; no device is opened. A missing root gives an empty list; a root that
+// cannot be read (links that loop, no permission) throws PortListError with the system's reason.
 std::vector<std::string> sysfsPortNames(const std::filesystem::path &root);
 
 // The hardware folder that the tty `name` under `classTty` belongs to, as the target of its

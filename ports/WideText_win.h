@@ -11,3 +11,6 @@ std::wstring wide(const std::string &text);
 
 // The text in capitals, as Windows compares port names.
 std::wstring upper(std::wstring text);
+
+// The system's own words for a Win32 error code, such as "Access is denied.", as UTF-8.
+std::string systemMessage(unsigned long code);

@@ -2,7 +2,10 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
+#include <cerrno>
 #include <cstdarg>
 #include <mutex>
 #include <string>
@@ -23,6 +26,19 @@ void note(const char *path)
 {
     const std::lock_guard lock(watchMutex);
     opened.emplace_back(path);
+}
+
+// The machine's own terminals: /dev/tty, the console and the virtual consoles. A test must
+// never open them, so the watch refuses, whatever the code under test does.
+bool isMachineTerminal(const char *path)
+{
+    struct stat st
+    {};
+    if (::stat(path, &st) != 0 || !S_ISCHR(st.st_mode))
+        return false;
+    const unsigned major = ::major(st.st_rdev);
+    const unsigned minor = ::minor(st.st_rdev);
+    return (major == 4 && minor < 64) || (major == 5 && minor < 2);
 }
 
 mode_t modeOf(int flags, va_list arguments)
@@ -50,6 +66,10 @@ extern "C" int open64(const char *path, int flags, ...)
     const mode_t mode = modeOf(flags, arguments);
     va_end(arguments);
     note(path);
+    if (isMachineTerminal(path)) {
+        errno = EACCES;
+        return -1;
+    }
     static const auto real = nextOpen<int (*)(const char *, int, ...)>("open64");
     return real(path, flags, mode);
 }
@@ -61,6 +81,10 @@ extern "C" int open(const char *path, int flags, ...)
     const mode_t mode = modeOf(flags, arguments);
     va_end(arguments);
     note(path);
+    if (isMachineTerminal(path)) {
+        errno = EACCES;
+        return -1;
+    }
     static const auto real = nextOpen<int (*)(const char *, int, ...)>("open");
     return real(path, flags, mode);
 }

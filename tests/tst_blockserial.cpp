@@ -1,15 +1,21 @@
+#include "LinuxTerminals.h"
 #include "OpenWatch.h"
 #include "OutputQueue.h"
 #include "PtyDevice.h"
+#include "Stall.h"
 #include "TBlockSerial.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <thread>
 
+#include <fcntl.h>
 #include <grp.h>
+#include <pwd.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -31,7 +37,8 @@ std::chrono::microseconds cpuTime()
 
 enum class PtyAccess
 {
-    Denied,
+    Denied,            // only the pty's owner may write
+    DeniedGroupWrites, // its owner and its group may write
     Granted,
 };
 
@@ -48,13 +55,15 @@ QString asUnprivilegedUser(const PtyDevice &device, const std::function<QString(
     if (child == 0) {
         ::close(pipeFds[0]);
         if (::geteuid() == 0) {
-            // nobody: neither owner nor in the tty group of the pty
-            if (access == PtyAccess::Granted)
-                ::chmod(path.constData(), 0666);
+            // nobody: neither owner nor in the group of the pty
+            ::chmod(path.constData(), access == PtyAccess::Granted             ? 0666
+                                      : access == PtyAccess::DeniedGroupWrites ? 0620
+                                                                               : 0600);
             if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
                 ::_exit(3);
-        } else if (access == PtyAccess::Denied) {
-            ::chmod(path.constData(), 0);
+        } else if (access != PtyAccess::Granted) {
+            // The owner is this user, whom the owner's bits now shut out.
+            ::chmod(path.constData(), access == PtyAccess::DeniedGroupWrites ? 0020 : 0);
         }
         const QByteArray answer = probe().toUtf8();
         [[maybe_unused]] auto written = ::write(pipeFds[1], answer.constData(), answer.size());
@@ -196,6 +205,151 @@ private Q_SLOTS:
         QVERIFY2(takeOpenedPaths().contains(device.slavePath()), "the open watch is blind");
     }
 
+    void ttyKindsByDeviceNumber_data()
+    {
+        QTest::addColumn<unsigned>("major");
+        QTest::addColumn<unsigned>("minor");
+        QTest::addColumn<TtyKind>("kind");
+        QTest::newRow("4:0 tty0, the current virtual console")
+            << 4u << 0u << TtyKind::VirtualConsole;
+        QTest::newRow("4:1 tty1") << 4u << 1u << TtyKind::VirtualConsole;
+        QTest::newRow("4:63 tty63") << 4u << 63u << TtyKind::VirtualConsole;
+        QTest::newRow("4:64 ttyS0") << 4u << 64u << TtyKind::Port;
+        QTest::newRow("4:255 ttyS191") << 4u << 255u << TtyKind::Port;
+        QTest::newRow("5:0 /dev/tty") << 5u << 0u << TtyKind::ControllingTerminal;
+        QTest::newRow("5:1 /dev/console") << 5u << 1u << TtyKind::Console;
+        QTest::newRow("5:2 /dev/ptmx and /dev/pts/ptmx") << 5u << 2u << TtyKind::PtyMultiplexer;
+        QTest::newRow("136:0 /dev/pts/0") << 136u << 0u << TtyKind::PtySlave;
+        QTest::newRow("143:1048575 the last pty slave") << 143u << 1048575u << TtyKind::PtySlave;
+        QTest::newRow("188:0 ttyUSB0") << 188u << 0u << TtyKind::Port;
+        QTest::newRow("166:0 ttyACM0") << 166u << 0u << TtyKind::Port;
+    }
+    void ttyKindsByDeviceNumber()
+    {
+        QFETCH(unsigned, major);
+        QFETCH(unsigned, minor);
+        QFETCH(TtyKind, kind);
+        QCOMPARE(linuxTtyKind(major, minor), kind);
+    }
+
+    // Only looked at: stat() tells, and the open watch refuses to pass an open of the console
+    // or a virtual console on, so that not even a broken link could write to one.
+    void terminalsOfThisMachineAreRefusedUnopened_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("linkTo"); // when set, `name` is a link to it in a folder
+        QTest::addColumn<QString>("what");
+        const QString own = "the terminal this program runs in";
+        const QString console = "the system console";
+        const QString virtualConsole = "a virtual console";
+        const QString multiplexer = "the pseudo-terminal multiplexer";
+        QTest::newRow("tty, a slip for ttyS0") << "tty"
+                                               << "" << own;
+        QTest::newRow("/dev/tty") << "/dev/tty"
+                                  << "" << own;
+        QTest::newRow("console") << "console"
+                                 << "" << console;
+        QTest::newRow("/dev/console") << "/dev/console"
+                                      << "" << console;
+        QTest::newRow("tty0") << "tty0"
+                              << "" << virtualConsole;
+        QTest::newRow("/dev/tty1") << "/dev/tty1"
+                                   << "" << virtualConsole;
+        QTest::newRow("ptmx") << "ptmx"
+                              << "" << multiplexer;
+        QTest::newRow("/dev/ptmx") << "/dev/ptmx"
+                                   << "" << multiplexer;
+        QTest::newRow("/dev/pts/ptmx") << "/dev/pts/ptmx"
+                                       << "" << multiplexer;
+        QTest::newRow("a link to the console") << "usb-adapter"
+                                               << "/dev/console" << console;
+        QTest::newRow("a link to a virtual console") << "ttyUSB9"
+                                                     << "/dev/tty2" << virtualConsole;
+        QTest::newRow("a link to /dev/tty") << "port"
+                                            << "/dev/tty" << own;
+        QTest::newRow("a link to the multiplexer") << "pty"
+                                                   << "/dev/pts/ptmx" << multiplexer;
+    }
+    void terminalsOfThisMachineAreRefusedUnopened()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, linkTo);
+        QFETCH(QString, what);
+        QTemporaryDir dir;
+        if (!linkTo.isEmpty()) {
+            name = dir.filePath(name);
+            QVERIFY(QFile::link(linkTo, name));
+        }
+        TBlockSerial link;
+        takeOpenedPaths();
+        QVERIFY(!link.open(name));
+        const QStringList opened = takeOpenedPaths();
+        QVERIFY2(link.lastError().startsWith("Cannot open port " + name) &&
+                     link.lastError().contains("it is not a serial port, but " + what),
+                 qPrintable(link.lastError()));
+        QVERIFY2(opened.isEmpty(), qPrintable(opened.join(' ')));
+        QVERIFY(!link.writeBytes("x"));
+    }
+
+    void unreachableNamesGetTheSystemsReason_data()
+    {
+        QTest::addColumn<QString>("where"); // a name in a folder that only root may enter
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("a port in a folder the user may not enter") << "by-id/port"
+                                                                   << "Permission denied.";
+        QTest::newRow("a missing name there") << "by-id/missing"
+                                              << "Permission denied.";
+        QTest::newRow("a name 5,000 characters long")
+            << QString(5000, 'x') << "File name too long.";
+        QTest::newRow("links that loop") << "loop"
+                                         << "Too many levels of symbolic links.";
+    }
+    void unreachableNamesGetTheSystemsReason()
+    {
+        QFETCH(QString, where);
+        QFETCH(QString, reason);
+        PtyDevice device;
+        QTemporaryDir dir;
+        QFile::setPermissions(dir.path(), QFile::permissions(dir.path()) | QFile::ExeOther);
+        QVERIFY(QDir(dir.path()).mkdir("by-id"));
+        QVERIFY(QFile::link(device.slavePath(), dir.filePath("by-id/port")));
+        QFile::setPermissions(dir.filePath("by-id"), QFile::ReadOwner | QFile::WriteOwner);
+        QVERIFY(QFile::link(dir.filePath("loop"), dir.filePath("loop")));
+        const QString name = dir.filePath(where);
+        const QString error = asUnprivilegedUser(
+            device,
+            [&] {
+                TBlockSerial link;
+                return link.open(name) ? QStringLiteral("opened") : link.lastError();
+            },
+            PtyAccess::Granted);
+        QVERIFY2(error.startsWith("Cannot open port " + name) && error.endsWith(": " + reason),
+                 qPrintable(error.right(200)));
+        QFile::setPermissions(dir.filePath("by-id"),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    void exclusiveHolderWithoutALockIsInUse()
+    {
+        PtyDevice device;
+        const QString error = asUnprivilegedUser(
+            device,
+            [&] {
+                // A program that takes the port with TIOCEXCL and no lock file; root is exempt.
+                const int held =
+                    ::open(QFile::encodeName(device.slavePath()).constData(), O_WRONLY | O_NOCTTY);
+                if (held < 0 || ::ioctl(held, TIOCEXCL) != 0)
+                    return QStringLiteral("cannot hold the pty");
+                TBlockSerial link;
+                const QString said = link.open(device.slavePath()) ? "opened" : link.lastError();
+                ::close(held);
+                return said;
+            },
+            PtyAccess::Granted);
+        QCOMPARE(error,
+                 "Cannot open port " + device.slavePath() + ": it is in use by another program.");
+    }
+
     void twoNamesOfOneDeviceCannotBothBeOpen()
     {
         PtyDevice device;
@@ -249,15 +403,39 @@ private Q_SLOTS:
         }
     }
 
-    void permissionDeniedNamesTheGroup()
+    void permissionDeniedNamesTheGroupOnlyWhereItMayWrite_data()
     {
+        QTest::addColumn<PtyAccess>("access");
+        QTest::addColumn<bool>("groupHint");
+        QTest::newRow("the group may write: join it") << PtyAccess::DeniedGroupWrites << true;
+        QTest::newRow("only the owner may write: no group helps") << PtyAccess::Denied << false;
+    }
+    void permissionDeniedNamesTheGroupOnlyWhereItMayWrite()
+    {
+        QFETCH(PtyAccess, access);
+        QFETCH(bool, groupHint);
         PtyDevice device;
-        const QString error = asUnprivilegedUser(device, [&] {
-            TBlockSerial link;
-            return link.open(device.slavePath()) ? QStringLiteral("opened") : link.lastError();
-        });
-        QVERIFY2(error.contains("permission denied") && error.contains("group"), qPrintable(error));
-        QVERIFY2(error.contains(device.slavePath()), qPrintable(error));
+        struct stat st
+        {};
+        QCOMPARE(::stat(QFile::encodeName(device.slavePath()).constData(), &st), 0);
+        const group *owners = ::getgrgid(st.st_gid);
+        QVERIFY(owners);
+        const passwd *owner = ::getpwuid(st.st_uid);
+        QVERIFY(owner);
+        const QString error = asUnprivilegedUser(
+            device,
+            [&] {
+                TBlockSerial link;
+                return link.open(device.slavePath()) ? QStringLiteral("opened") : link.lastError();
+            },
+            access);
+        QVERIFY2(error.startsWith("Cannot open port " + device.slavePath() + ": permission denied"),
+                 qPrintable(error));
+        const QString join = QString("Add your user to the group \"%1\"").arg(owners->gr_name);
+        const QString onlyOwner =
+            QString("only its owner, %1, may write to it.").arg(owner->pw_name);
+        QVERIFY2(error.contains(groupHint ? join : onlyOwner), qPrintable(error));
+        QVERIFY2(groupHint || !error.contains("group"), qPrintable(error));
     }
 
     void hungUpDeviceFailsTheWriteWithoutSpinning()
@@ -344,6 +522,77 @@ private Q_SLOTS:
         QCOMPARE(device.readFor(300ms), QByteArray());
         QVERIFY2(link.writeBytes("\x11"), qPrintable(link.lastError()));
         QCOMPARE(device.expectExactly("\x11"), QString());
+    }
+
+    void stallKeepsEveryMessageWhole_data()
+    {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<qint64>("handed");
+        QTest::addColumn<qint64>("queued");
+        QTest::addColumn<Stall>("outcome");
+        // A UART or a USB adapter: TIOCOUTQ tells what has not gone out yet.
+        QTest::newRow("port: the system took none") << 129ll << 0ll << 0ll << Stall::Withdrawn;
+        QTest::newRow("port: all it took still queued")
+            << 129ll << 64ll << 64ll << Stall::Withdrawn;
+        QTest::newRow("port: one byte on the line") << 129ll << 64ll << 63ll << Stall::Kept;
+        QTest::newRow("port: all on the line, the rest with Qt")
+            << 129ll << 64ll << 0ll << Stall::Kept;
+        // Windows: cbOutQue counts what the driver holds of the one pending write.
+        QTest::newRow("Windows: all still queued") << 129ll << -1ll << 129ll << Stall::Withdrawn;
+        QTest::newRow("Windows: begun") << 129ll << -1ll << 100ll << Stall::Kept;
+        QTest::newRow("Windows: nothing counted") << 129ll << -1ll << -1ll << Stall::Unknown;
+        // A pty shows no queue; what it took is on its way to the reader.
+        QTest::newRow("pty: took none") << 129ll << 0ll << -1ll << Stall::Withdrawn;
+        QTest::newRow("pty: took part") << 129ll << 96ll << -1ll << Stall::Kept;
+    }
+    void stallKeepsEveryMessageWhole()
+    {
+        QFETCH(qint64, size);
+        QFETCH(qint64, handed);
+        QFETCH(qint64, queued);
+        QFETCH(Stall, outcome);
+        QCOMPARE(afterStall({size, handed, queued}), outcome);
+        QVERIFY(!stallReport(outcome, 0).contains("sends before it"));
+        QVERIFY(stallReport(outcome, 3)
+                    .endsWith(" The 3 sends before it went to a pseudo-terminal, "
+                              "which shows no queue: they may not have reached "
+                              "the device yet."));
+    }
+
+    // The device stops reading and the pty's buffers fill up: every message that the link
+    // reported sent arrives, and none arrives cut. (The pty here takes each write whole or not
+    // at all, so the message the deadline catches is withdrawn whole; the table above shows
+    // what the link does with one the system took in part.)
+    void stallOnAFullPtyCutsNoMessageAndLosesNoneSent()
+    {
+        PtyDevice device;
+        TBlockSerial link;
+        QVERIFY(link.open(device.slavePath()) && link.configure());
+        const auto message = [](int i) {
+            return QByteArray(1, '\0') + QByteArray::number(10'000'000 + i).repeated(16);
+        };
+        int sent = 0;
+        while (sent < 5000 && link.writeBytes(message(sent)))
+            ++sent;
+        QVERIFY2(sent > 0 && sent < 5000, qPrintable(QString::number(sent)));
+        const QString error = link.lastError();
+        QVERIFY2(error.contains("took no data") &&
+                     error.contains(QString("The %1 sends before it went to a pseudo-terminal, "
+                                            "which shows no queue")
+                                        .arg(sent)),
+                 qPrintable(error));
+        QVERIFY2(error.contains("Nothing of this message was sent."), qPrintable(error));
+
+        const qsizetype size = message(0).size();
+        QByteArray received = device.read(sent * size - size);
+        QVERIFY2(link.writeByte(0x11), qPrintable(link.lastError()));
+        received += device.readFor(300ms);
+        QByteArray expected;
+        for (int i = 0; i < sent; ++i)
+            expected += message(i);
+        expected += '\x11';
+        QCOMPARE(received.size(), expected.size());
+        QVERIFY(received == expected);
     }
 
     void drainWaitsForTheQueueToEmpty()

@@ -8,6 +8,8 @@
 #include <QTest>
 
 #include <csignal>
+#include <fcntl.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 using namespace std::chrono_literals;
@@ -25,6 +27,27 @@ Run runSend(const QStringList &arguments)
 {
     QProcess process;
     process.start(QStringLiteral(RS232_SEND), arguments);
+    if (!process.waitForFinished(10'000))
+        return {};
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromUtf8(process.readAllStandardOutput()),
+            QString::fromUtf8(process.readAllStandardError())};
+}
+
+// Runs `program` in a session of its own whose controlling terminal is `terminal`, as a
+// program started in that terminal would run; its standard streams are pipes as usual.
+Run runInTerminal(const PtyDevice &terminal, const QString &program, const QStringList &arguments)
+{
+    const QByteArray path = QFile::encodeName(terminal.slavePath());
+    QProcess process;
+    process.setChildProcessModifier([path] {
+        ::setsid();
+        const int fd = ::open(path.constData(), O_RDWR);
+        if (fd < 0 || ::ioctl(fd, TIOCSCTTY, 0) != 0)
+            ::_exit(120);
+        ::close(fd);
+    });
+    process.start(program, arguments);
     if (!process.waitForFinished(10'000))
         return {};
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
@@ -156,6 +179,30 @@ private Q_SLOTS:
         QCOMPARE(run.exitCode, 1);
         QVERIFY2(run.err.contains("/dev/rs232-tester-missing") && run.err.contains("no such port"),
                  qPrintable(run.err));
+    }
+
+    void ownTerminalIsNoPortAndGetsNothing_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("tty, a slip for ttyS0") << "tty";
+        QTest::newRow("/dev/tty") << "/dev/tty";
+    }
+    void ownTerminalIsNoPortAndGetsNothing()
+    {
+        QFETCH(QString, name);
+        PtyDevice terminal;
+        const Run run = runInTerminal(terminal, RS232_SEND, {"--port", name, "U2=12.5"});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains("Cannot open port " + name) &&
+                     run.err.contains("it is not a serial port, but the terminal this program "
+                                      "runs in."),
+                 qPrintable(run.err));
+        QCOMPARE(terminal.readFor(200ms), QByteArray());
+
+        // In the same session, /dev/tty is that pty: what a shell writes there arrives.
+        const Run shell = runInTerminal(terminal, "/bin/sh", {"-c", "printf 12.5 >/dev/tty"});
+        QCOMPARE(shell.exitCode, 0);
+        QCOMPARE(terminal.expectExactly("12.5"), QString());
     }
 
     void failedWriteExitsOne()

@@ -1,4 +1,5 @@
 #include "AdapterIdentity.h"
+#include "DeviceOrder.h"
 #include "SerialPortList.h"
 #include "SysfsDescriptions.h"
 #include "SysfsIdentity.h"
@@ -28,6 +29,14 @@ public:
     }
 
     fs::path classTty() const { return m_root / "class/tty"; }
+
+    // class/tty becomes a link that leads back to itself, as a broken tree may have it.
+    void breakClassTty()
+    {
+        fs::rename(classTty(), m_root / "class/tty.old");
+        fs::create_directory_symlink("tty.loop", classTty());
+        fs::create_directory_symlink("tty", m_root / "class/tty.loop");
+    }
 
     // A tty of the given hardware; `uartType` writes a `type` attribute as serial8250 has.
     void addTty(const std::string &name, const std::string &hardware,
@@ -156,6 +165,90 @@ private Q_SLOTS:
         sys.addTty("ttyUSB3", "pci0000:00/0000:00:14.0/usb1/1-1.9/1-1.9:1.0/ttyUSB3");
         QCOMPARE(sysfsPortNames(sys.classTty()),
                  (Names{"ttyUSB3", "ttyUSB2", "ttyUSB1", "ttyUSB0"}));
+    }
+
+    void kernelDeviceOrder_data()
+    {
+        QTest::addColumn<QString>("earlier");
+        QTest::addColumn<QString>("later");
+        // Device links and names as real machines have them.
+        QTest::newRow("the USB controller at 00:14.0 before the chipset UART at 00:1e.0")
+            << "pci0000:00/0000:00:14.0/usb1/1-2/1-2:1.0/ttyUSB0"
+            << "pci0000:00/0000:00:1e.0/dw-apb-uart.0";
+        QTest::newRow("AMT serial-over-LAN at 00:16.3 before 00:1e.0") << "pci0000:00/0000:00:16.3"
+                                                                       << "pci0000:00/0000:00:1e.0";
+        QTest::newRow("00:1e.0 before 00:1f.0") << "pci0000:00/0000:00:1e.0"
+                                                << "pci0000:00/0000:00:1f.0";
+        QTest::newRow("a card on bus 09 before one on bus 0a")
+            << "pci0000:00/0000:00:1c.0/0000:09:00.0"
+            << "pci0000:00/0000:00:1c.4/0000:0a:00.0";
+        QTest::newRow("PCI domain 0000 before 000a") << "pci0000:00/0000:00:14.0"
+                                                     << "pci000a:00/000a:00:02.0";
+        QTest::newRow("function 00:14.0 before 00:14.2") << "pci0000:00/0000:00:14.0/usb1/1-1"
+                                                         << "pci0000:00/0000:00:14.2/usb3/3-1";
+        QTest::newRow("a hub's port 1-1.2 before 1-1.10")
+            << "pci0000:00/0000:00:14.0/usb1/1-1/1-1.2/1-1.2:1.0/ttyUSB1"
+            << "pci0000:00/0000:00:14.0/usb1/1-1/1-1.10/1-1.10:1.0/ttyUSB0";
+        QTest::newRow("port 1-2 before 1-10") << "pci0000:00/0000:00:14.0/usb1/1-2"
+                                              << "pci0000:00/0000:00:14.0/usb1/1-10";
+        QTest::newRow("interface 1.2 before 1.10") << "pci0000:00/0000:00:14.0/usb1/1-3/1-3:1.2"
+                                                   << "pci0000:00/0000:00:14.0/usb1/1-3/1-3:1.10";
+        QTest::newRow("usb2 before usb10") << "pci0000:00/0000:00:14.0/usb2"
+                                           << "pci0000:00/0000:00:14.0/usb10";
+        QTest::newRow("PNP 00:09 before 00:0a") << "pnp0/00:09"
+                                                << "pnp0/00:0a";
+        QTest::newRow("serial-base port 00:05:0.2 before 00:05:0.10")
+            << "pnp0/00:05/00:05:0/00:05:0.2"
+            << "pnp0/00:05/00:05:0/00:05:0.10";
+        QTest::newRow("ACPI instance PNP0501:09 before PNP0501:0a") << "platform/PNP0501:09"
+                                                                    << "platform/PNP0501:0a";
+        QTest::newRow("device tree 3f201000.serial before fe201000.serial")
+            << "platform/soc/3f201000.serial"
+            << "platform/soc/fe201000.serial";
+        QTest::newRow("device tree 10000000.serial before 7e201000.serial")
+            << "platform/soc/10000000.serial"
+            << "platform/soc/7e201000.serial";
+        QTest::newRow("serial8250.4 before serial8250.10") << "platform/serial8250.4"
+                                                           << "platform/serial8250.10";
+        QTest::newRow("ttyS2 before ttyS10") << "ttyS2"
+                                             << "ttyS10";
+        QTest::newRow("ttyUSB9 before ttyUSB10") << "ttyUSB9"
+                                                 << "ttyUSB10";
+        QTest::newRow("ttyACM0 before ttyS0") << "ttyACM0"
+                                              << "ttyS0";
+    }
+    void kernelDeviceOrder()
+    {
+        QFETCH(QString, earlier);
+        QFETCH(QString, later);
+        QVERIFY(deviceOrderLess(earlier.toStdString(), later.toStdString()));
+        QVERIFY(!deviceOrderLess(later.toStdString(), earlier.toStdString()));
+        QVERIFY(!deviceOrderLess(earlier.toStdString(), earlier.toStdString()));
+    }
+
+    void aMachineWithAUsbAdapterAndAChipsetUartPreselectsTheAdapter()
+    {
+        SysTree sys;
+        sys.addTty("ttyS4", "pci0000:00/0000:00:1e.0", "4");
+        sys.addTty("ttyUSB0", "pci0000:00/0000:00:14.0/usb1/1-2/1-2:1.0/ttyUSB0");
+        QCOMPARE(sysfsPortNames(sys.classTty()), (Names{"ttyUSB0", "ttyS4"}));
+    }
+
+    void anUnreadableClassFolderIsReportedWithTheSystemsReason()
+    {
+        SysTree sys;
+        sys.addTty("ttyS0", "pnp0/00:05", "4");
+        QCOMPARE(sysfsPortNames(sys.classTty()), Names{"ttyS0"});
+        sys.breakClassTty();
+        try {
+            sysfsPortNames(sys.classTty());
+            QFAIL("a loop of links listed as ports");
+        } catch (const PortListError &error) {
+            QCOMPARE(QString(error.what()),
+                     QString::fromStdString(
+                         "The serial port list cannot be read: " + sys.classTty().string() +
+                         ": Too many levels of symbolic links."));
+        }
     }
 
     void eachListedPortSaysWhatItIs()

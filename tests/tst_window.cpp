@@ -2,22 +2,30 @@
 // the device and every error box answered and recorded.
 #include "AdapterIdentity.h"
 #include "Bytes.h"
+#include "CommaList.h"
+#include "DropDown.h"
 #include "ErrorBoxCatcher.h"
 #include "PortLink.h"
 #include "PtyDevice.h"
 #include "SerialPortList.h"
+#include "SysfsPorts.h"
 #include "TBlockSerial.h"
 #include "Unit1.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QStyleFactory>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
 
 #include <memory>
 
@@ -431,16 +439,90 @@ private Q_SLOTS:
         QCOMPARE(s.device.expectExactly(bytes({0x06, 0x20, 0x2D, 0x33, 0x2E, 0x35})), QString());
     }
 
-    void enterSendsNothing()
+    void enterPressesTheButton()
     {
         Session s;
-        s.open();
+        s.window.port->lineEdit()->clear();
+        QTest::keyClicks(s.window.port->lineEdit(), s.device.slavePath());
+        QTest::keyClick(s.window.port->lineEdit(), Qt::Key_Return);
+        QCOMPARE(s.window.port->count(), 0); // Enter in the port box adds nothing, opens nothing
+        QVERIFY(s.noLinkShown());
+        s.button("OpenRS")->setFocus();
+        QTest::keyClick(s.button("OpenRS"), Qt::Key_Return);
+        QVERIFY2(!s.button("OpenRS")->isEnabled(), qPrintable(s.errors.texts().join('\n')));
+
         QTest::keyClicks(s.edit(2), "12.5");
         QTest::keyClick(s.edit(2), Qt::Key_Return);
-        QTest::keyClick(s.edit(2), Qt::Key_Enter);
-        QTest::keyClick(s.window.port->lineEdit(), Qt::Key_Return);
+        QTest::keyClick(s.edit(2), Qt::Key_Enter, Qt::KeypadModifier);
+        const QByteArray u2("\x01"
+                            "12.5");
+        QCOMPARE(s.device.expectExactly(u2 + u2), QString());
+        s.button("Button18")->setFocus();
+        QTest::keyClick(s.button("Button18"), Qt::Key_Enter, Qt::KeypadModifier);
+        QCOMPARE(s.device.expectExactly(bytes({0x11})), QString());
+        // Shift+Enter is no Enter, and a held key sends once.
+        QTest::keyClick(s.edit(2), Qt::Key_Return, Qt::ShiftModifier);
+        QKeyEvent repeated(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QString(), true);
+        QApplication::sendEvent(s.edit(2), &repeated);
         QCOMPARE(s.device.readFor(200ms), QByteArray());
-        QCOMPARE(s.window.port->count(), 0);
+        QVERIFY(s.errors.boxes().isEmpty());
+    }
+
+    void refusedCharactersSayWhyAtTheBox_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("paste");
+        QTest::addColumn<QString>("tip"); // empty: no tooltip
+        const QString codePage = " is not taken: the serial line's code page has no single byte "
+                                 "for it.";
+        QTest::newRow("a letter the code page lacks")
+            << "12" << QString("ł") << false << QString("\u201Cł\u201D (U+0142)") + codePage;
+        QTest::newRow("an emoji") << "12" << QString("\U0001F600") << false
+                                  << QString("\u201C\U0001F600\u201D (U+1F600)") + codePage;
+        QTest::newRow("a pasted tab") << "12" << QString("3\t4") << true
+                                      << QString("A tab is not taken: a value is printable text.");
+        QTest::newRow("a pasted escape")
+            << "12" << QString("\x1b[2J") << true
+            << QString("The control character U+001B is not taken: a value is printable text.");
+        QTest::newRow("a ninth character is just not taken")
+            << "12345678" << QString("9") << false << QString();
+    }
+    void refusedCharactersSayWhyAtTheBox()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, typed);
+        QFETCH(bool, paste);
+        QFETCH(QString, tip);
+        Session s;
+        QLineEdit *edit = s.edit(3);
+        QTest::keyClicks(edit, before);
+        QToolTip::hideText();
+        edit->setFocus();
+        if (paste) {
+            QApplication::clipboard()->setText(typed);
+            QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+        } else {
+            QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, typed, Qt::NoModifier);
+        }
+        QCOMPARE(edit->text(), before);
+        if (tip.isEmpty()) {
+            QVERIFY(!QToolTip::isVisible());
+            return;
+        }
+        QTRY_VERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), tip);
+        // At the box, just below it.
+        const QPoint below = edit->mapToGlobal(QPoint(0, edit->height()));
+        const QWidgetList tops = QApplication::topLevelWidgets();
+        const auto label = std::find_if(tops.begin(), tops.end(), [](const QWidget *w) {
+            return w->inherits("QTipLabel") && w->isVisible();
+        });
+        QVERIFY(label != tops.end());
+        const QPoint at = (*label)->pos() - below;
+        QVERIFY2(qAbs(at.x()) <= 24 && at.y() >= -2 && at.y() <= 24,
+                 qPrintable(QString("%1, %2 from the box's lower left").arg(at.x()).arg(at.y())));
+        QToolTip::hideText();
     }
 
     void sendingWithoutALinkSendsNothingAndSaysSo()
@@ -779,6 +861,112 @@ private Q_SLOTS:
         QCOMPARE(window.port->toolTip(), QString());
         QTest::keyClicks(window.port->lineEdit(), "0");
         QCOMPARE(window.port->toolTip(), tip(1));
+    }
+
+    void dropDownShowsWholeNames_data()
+    {
+        QTest::addColumn<QString>("style");
+        QTest::newRow("Fusion, as on Linux") << "Fusion";
+        QTest::newRow("Windows") << "Windows";
+    }
+    void dropDownShowsWholeNames()
+    {
+        QFETCH(QString, style);
+        std::vector<std::string> names;
+        for (int i = 1; i <= 19; ++i)
+            names.push_back("COM" + std::to_string(i * 13 + 1));
+        names.push_back("/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0");
+        TForm1 window(listing(toCommaText(names)));
+        std::unique_ptr<QStyle> look(QStyleFactory::create(style));
+        QVERIFY(look);
+        window.port->setStyle(look.get());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.port->showPopup();
+        QAbstractItemView *view = window.port->view();
+        QTRY_VERIFY(view->isVisible());
+        QVERIFY(view->verticalScrollBar()->isVisible());
+        QCOMPARE(firstCutEntry(window.port), QString());
+        window.port->hidePopup();
+        QCOMPARE(window.port->geometry(), QRect(279, 16, 65, 21));
+        window.port->setStyle(nullptr);
+    }
+
+    void aLongNameShowsFromItsStart()
+    {
+        TForm1 window(listing("\\\\.\\COM15,\\\\.\\COM150"));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QLineEdit *edit = window.port->lineEdit();
+        QCOMPARE(edit->text(), QString("\\\\.\\COM15"));
+        QCOMPARE(edit->cursorPosition(), 0);
+        window.port->showPopup();
+        QAbstractItemView *view = window.port->view();
+        QTRY_VERIFY(view->isVisible());
+        const QRect second = view->visualRect(view->model()->index(1, 0));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, second.center());
+        QCOMPARE(edit->text(), QString("\\\\.\\COM150"));
+        QCOMPARE(edit->cursorPosition(), 0);
+        // What the operator types stays where the operator's cursor is.
+        QTest::keyClick(edit, Qt::Key_End);
+        QTest::keyClicks(edit, "1");
+        QCOMPARE(edit->cursorPosition(), edit->text().size());
+    }
+
+    void screenReadersHearTheChosenPort()
+    {
+        TForm1 window(listing("ttyUSB0,ttyS0,ttyS1"), [](const std::vector<std::string> &names) {
+            std::vector<std::string> descriptions;
+            for (const std::string &name : names)
+                descriptions.push_back(name == "ttyUSB0" ? "FTDI FT232R USB UART\nUSB ID 0403:6001"
+                                       : name == "ttyS0" ? "Driver serial8250 (platform)"
+                                                         : "");
+            return descriptions;
+        });
+        const auto heard = [&window] {
+            return QAccessible::queryAccessibleInterface(window.port)
+                ->text(QAccessible::Description);
+        };
+        QCOMPARE(heard(), QString("FTDI FT232R USB UART\nUSB ID 0403:6001"));
+        window.port->setCurrentIndex(1);
+        QCOMPARE(heard(), QString("Driver serial8250 (platform)"));
+        // A port the system knows nothing of, and a typed name, get what the box is for.
+        const QString whatTheBoxIs =
+            "The serial port that Open opens; pick a listed port or type its name.";
+        window.port->setCurrentIndex(2);
+        QCOMPARE(heard(), whatTheBoxIs);
+        window.port->lineEdit()->clear();
+        QTest::keyClicks(window.port->lineEdit(), "ttyS");
+        QCOMPARE(heard(), whatTheBoxIs);
+        QTest::keyClicks(window.port->lineEdit(), "0");
+        QCOMPARE(heard(), QString("Driver serial8250 (platform)"));
+    }
+
+    // The real sysfs reader, against a tree that breaks between two drop-downs.
+    void aBrokenSysfsTreeIsShownAndKeepsTheList()
+    {
+        QTemporaryDir root;
+        const QString tty = root.filePath("devices/pnp0/00:05/tty/ttyS0");
+        QVERIFY(QDir().mkpath(tty) && QDir().mkpath(root.filePath("class")));
+        QVERIFY(QFile::link("../..", tty + "/device"));
+        QVERIFY(QFile::link("../devices/pnp0/00:05/tty", root.filePath("class/tty")));
+        const std::filesystem::path classTty = root.filePath("class/tty").toStdString();
+        ErrorBoxCatcher errors;
+        TForm1 window([classTty] { return toCommaText(sysfsPortNames(classTty)); });
+        QCOMPARE(window.port->count(), 1);
+        QCOMPARE(window.port->currentText(), QString("ttyS0"));
+
+        QVERIFY(QFile::remove(root.filePath("class/tty")));
+        QVERIFY(QFile::link("tty", root.filePath("class/tty")));
+        window.port->showPopup();
+        window.port->hidePopup();
+        window.port->showPopup();
+        window.port->hidePopup();
+        QCOMPARE(errors.texts(),
+                 QStringList{"The serial port list cannot be read: " + root.filePath("class/tty") +
+                             ": Too many levels of symbolic links."});
+        QCOMPARE(window.port->count(), 1);
+        QCOMPARE(window.port->itemText(0), QString("ttyS0"));
     }
 
     void failedListingIsShownAndLeavesTheBoxEmpty()

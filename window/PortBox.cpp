@@ -4,9 +4,13 @@
 #include "PortChoice.h"
 #include "SerialPortList.h"
 
+#include <QAbstractItemView>
 #include <QLineEdit>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QTextDocument>
+
+#include <algorithm>
 
 namespace {
 
@@ -31,6 +35,15 @@ PortBox::PortBox(Lister list, Describer describe, QWidget *parent)
     setCompleter(nullptr);
     setInsertPolicy(QComboBox::NoInsert);
     connect(this, &QComboBox::currentTextChanged, this, &PortBox::showDescriptionOf);
+    // A name longer than the box shows from its start. Scrolled to its end, as Qt leaves a
+    // picked one, \\.\COM15 shows as \COM15, which reads as a whole name of its own.
+    connect(this, &QComboBox::currentIndexChanged, this, [this] { lineEdit()->home(false); });
+}
+
+void PortBox::preselect(const QString &name)
+{
+    setEditText(name);
+    lineEdit()->home(false);
 }
 
 QString PortBox::refresh()
@@ -55,13 +68,17 @@ QString PortBox::refresh()
         clear();
         for (std::size_t i = 0; i < choice.entries.size(); ++i) {
             addItem(QString::fromStdString(choice.entries[i]));
-            if (i < descriptions.size())
+            if (i < descriptions.size()) {
                 setItemData(count() - 1, plainToolTip(descriptions[i]), Qt::ToolTipRole);
+                setItemData(count() - 1, QString::fromStdString(descriptions[i]),
+                            Qt::AccessibleDescriptionRole);
+            }
         }
         setCurrentIndex(findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive));
         setEditText(text);
         lineEdit()->setCursorPosition(cursor);
     }
+    fitDropDownToEntries();
     showDescriptionOf(text);
     return QString::fromStdString(choice.preselected);
 }
@@ -81,11 +98,24 @@ void PortBox::setNote(const QString &note)
 void PortBox::showDescriptionOf(const QString &text)
 {
     const int index = findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
-    const QString description = index < 0 ? QString() : itemData(index, Qt::ToolTipRole).toString();
-    setToolTip(m_note.isEmpty()
-                   ? description
-                   : Qt::convertFromPlainText(m_note, Qt::WhiteSpaceNormal) + description);
-    const QString accessible = portBoxText().description;
+    const QString tip = index < 0 ? QString() : itemData(index, Qt::ToolTipRole).toString();
+    setToolTip(m_note.isEmpty() ? tip
+                                : Qt::convertFromPlainText(m_note, Qt::WhiteSpaceNormal) + tip);
+    const QString description =
+        index < 0 ? QString() : itemData(index, Qt::AccessibleDescriptionRole).toString();
+    const QString accessible = description.isEmpty() ? portBoxText().description : description;
     setAccessibleDescription(m_note.isEmpty() ? accessible
                                               : m_note + QLatin1Char(' ') + accessible);
+}
+
+void PortBox::fitDropDownToEntries()
+{
+    // Qt makes the drop-down as wide as the box, or on some styles as wide as the widest text
+    // without the scroll bar, which then covers the ends of the names.
+    int widest = 0;
+    for (int i = 0; i < count(); ++i)
+        widest =
+            std::max(widest, view()->sizeHintForIndex(model()->index(i, modelColumn())).width());
+    const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view());
+    view()->setMinimumWidth(widest + scrollBar + 2 * view()->frameWidth());
 }

@@ -9,7 +9,9 @@
 // The port box: an editable list of the system's ports that reads the list again each time it
 // drops down, so that an adapter plugged in after start-up is there to pick. The text in the
 // box is the operator's and is never changed by a new list. Each entry's tooltip, and the box's
-// for the port it names, says what the port is.
+// for the port it names, says what the port is, and so does the box's accessible description,
+// which a screen reader reads. The drop-down is as wide as its longest entry and a scroll bar,
+// so that no name is cut; the box keeps its place and size.
 class PortBox : public QComboBox
 {
     Q_OBJECT
@@ -27,6 +29,9 @@ public:
     // Returns the entry to preselect, empty when there is none or reading failed.
     QString refresh();
 
+    // Shows `name` in the box, from its start.
+    void preselect(const QString &name);
+
     void showPopup() override;
 
     // A word on the open port's state ("Opened again by itself: …"), put before the port's
@@ -38,6 +43,7 @@ Q_SIGNALS:
 
 private:
     void showDescriptionOf(const QString &text);
+    void fitDropDownToEntries();
 
     Lister m_list;
     Describer m_describe;

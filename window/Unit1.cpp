@@ -2,6 +2,7 @@
 
 #include "AccessibleTexts.h"
 #include "AppTitle.h"
+#include "EnterPresses.h"
 #include "ErrorBox.h"
 #include "Messages.h"
 #include "PortDescription.h"
@@ -60,6 +61,7 @@ QPushButton *makeButton(QWidget *parent, const QString &name, const QString &cap
     button->setObjectName(name);
     button->setGeometry(rect);
     describe(button, text);
+    pressOnEnter(button, button);
     return button;
 }
 
@@ -145,12 +147,13 @@ void TForm1::buildChannelGroups()
         value->setObjectName(QStringLiteral("Edit%1").arg(channel.number));
         value->setGeometry(QRect(QPoint(left, valueTop), valueSize));
         value->setMaxLength(maxValueBytes);
-        value->setValidator(new ValueValidator(value));
+        ValueValidator::install(value);
         describe(value, valueBoxText(name));
         Edit[static_cast<std::size_t>(index)] = value;
 
         auto *button = makeButton(group, QStringLiteral("Button%1").arg(channel.number), name,
                                   QRect(QPoint(left, buttonTop), buttonSize), sendButtonText(name));
+        pressOnEnter(value, button);
         connect(button, &QPushButton::clicked, this,
                 [this, number = channel.number] { ButtonClick(number); });
         Button[static_cast<std::size_t>(index)] = button;
@@ -179,7 +182,7 @@ void TForm1::showLinkHeld(bool held)
 
 void TForm1::FormCreate()
 {
-    port->setEditText(port->refresh());
+    port->preselect(port->refresh());
 }
 
 void TForm1::OpenRSClick()

@@ -11,5 +11,6 @@
 //   stop, resume    answer: "ok": the device stops taking data, or takes it again
 //
 // HEX is lower-case hex with no separators, empty when nothing arrived. The host passes the
-// COM port's name to the suite in the environment variable below.
+// first COM port's name to the suite in the environment variable below; wine-suite.sh lends
+// the pty as COM7 and as COM42, a number that opens only as \\.\COM42.
 inline constexpr char devicePortVariable[] = "RS232_DEVICE_PORT";

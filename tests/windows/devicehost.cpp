@@ -1,6 +1,7 @@
-// rs232-devicehost COMn PROGRAM [ARGUMENT...]
+// rs232-devicehost COMn[,COMm...] PROGRAM [ARGUMENT...]
 //
-// Lends a pty to a Windows program under Wine as the port COMn of $WINEPREFIX, runs PROGRAM
+// Lends a pty to a Windows program under Wine as the port COMn of $WINEPREFIX (and under each
+// further name, so that a suite can open COM10 and up), runs PROGRAM
 // (such as "wine tst_link_win.exe") with its standard input and output joined to this host,
 // answers its requests (DeviceHost.h) on the pty's master end, and exits with its status.
 #include "DeviceHost.h"
@@ -65,22 +66,35 @@ int fail(const std::string &message)
 int main(int argc, char *argv[])
 {
     if (argc < 3)
-        return fail("usage: rs232-devicehost COMn PROGRAM [ARGUMENT...]");
+        return fail("usage: rs232-devicehost COMn[,COMm...] PROGRAM [ARGUMENT...]");
     const char *prefix = std::getenv("WINEPREFIX");
     if (!prefix || !*prefix)
         return fail("WINEPREFIX is not set: the pty goes into a private prefix only");
 
     PtyDevice device;
-    const QByteArray port = argv[1];
-    const QByteArray link = QByteArray(prefix) + "/dosdevices/" + port.toLower();
-    ::unlink(link.constData());
-    if (::symlink(QFile::encodeName(device.slavePath()).constData(), link.constData()) != 0)
-        return fail("cannot link " + link.toStdString());
+    const QList<QByteArray> ports = QByteArray(argv[1]).split(',');
+    QList<QByteArray> links;
+    const auto unlinkAll = [&links] {
+        for (const QByteArray &link : links)
+            ::unlink(link.constData());
+    };
+    for (const QByteArray &port : ports) {
+        const QByteArray link = QByteArray(prefix) + "/dosdevices/" + port.toLower();
+        ::unlink(link.constData());
+        if (::symlink(QFile::encodeName(device.slavePath()).constData(), link.constData()) != 0) {
+            unlinkAll();
+            return fail("cannot link " + link.toStdString());
+        }
+        links << link;
+    }
+    const QByteArray port = ports.front();
 
     int toProgram[2];
     int fromProgram[2];
-    if (::pipe(toProgram) != 0 || ::pipe(fromProgram) != 0)
+    if (::pipe(toProgram) != 0 || ::pipe(fromProgram) != 0) {
+        unlinkAll();
         return fail("pipe failed");
+    }
     const pid_t child = ::fork();
     if (child == 0) {
         ::dup2(toProgram[0], STDIN_FILENO);
@@ -108,6 +122,6 @@ int main(int argc, char *argv[])
     ::close(toProgram[1]);
     int status = 0;
     ::waitpid(child, &status, 0);
-    ::unlink(link.constData());
+    unlinkAll();
     return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
 }

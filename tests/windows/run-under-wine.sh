@@ -118,6 +118,9 @@ add_value '\Device\USBSER000' REG_SZ 'USB Serial'
 add_value '\Device\Serial0' REG_SZ COM1
 check_list "a name with a space is quoted and comes back whole"
 
+check "a key that cannot be read fails the listing with the system's reason" denied \
+    'The serial port list cannot be read: Access denied'
+
 wine reg delete "$key" /f >/dev/null
 check_list "no key, no ports"
 echo "$failures registry cases failed; they took $((SECONDS - started)) s"

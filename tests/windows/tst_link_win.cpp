@@ -3,7 +3,9 @@
 #include "RemoteDevice.h"
 #include "TBlockSerial.h"
 
+#include <QDateTime>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -67,6 +69,42 @@ private Q_SLOTS:
         // Wine lets a COM port be opened twice, so "in use" is not seen here.
     }
 
+    void portNamesAsPeopleTypeThem_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (const char *name : {"COM7", "com7", " COM7", "COM7:", "Com7: ", "\\\\.\\COM7", "COM42",
+                                 "com42", " com42:", "\\\\.\\COM42"})
+            QTest::newRow(name) << QString(name);
+    }
+    void portNamesAsPeopleTypeThem()
+    {
+        QFETCH(QString, name);
+        RemoteDevice device;
+        TBlockSerial link;
+        QVERIFY2(link.open(name) && link.configure(), qPrintable(link.lastError()));
+        QVERIFY2(link.writeByte(0x11), qPrintable(link.lastError()));
+        QCOMPARE(device.expectExactly("\x11"), QString());
+    }
+
+    void onlySerialPortsOpen_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("NUL") << "NUL";
+        QTest::newRow("a file") << "C:\\windows\\win.ini";
+        QTest::newRow("a folder") << "C:\\windows";
+    }
+    void onlySerialPortsOpen()
+    {
+        QFETCH(QString, name);
+        const QFileInfo file(name);
+        const QDateTime modified = file.lastModified();
+        TBlockSerial link;
+        QVERIFY(!link.open(name));
+        QCOMPARE(link.lastError(), "Cannot open port " + name + ": it is not a serial port.");
+        QVERIFY(!link.writeBytes("x"));
+        QCOMPARE(QFileInfo(name).lastModified(), modified);
+    }
+
     void stallTimesOutAndTheNextSendWorks()
     {
         RemoteDevice device;
@@ -104,6 +142,23 @@ private Q_SLOTS:
         QCOMPARE(run.exitCode, 1);
         QVERIFY2(run.err.contains("COM9") && run.err.contains("no such port"), qPrintable(run.err));
         QCOMPARE(device.readFor(200ms), QByteArray());
+    }
+
+    void fileErrorsEndInOneFullStop_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("a missing file") << "C:\\rs232-tester-missing.csv";
+        QTest::newRow("a folder") << "C:\\windows";
+    }
+    void fileErrorsEndInOneFullStop()
+    {
+        QFETCH(QString, file);
+        const Run run = runSend({"--port", missingPort, "--play", file});
+        QCOMPARE(run.exitCode, 2);
+        const QString said = run.err.trimmed();
+        QVERIFY2(said.startsWith("rs232-send: cannot read " + file + ": ") && said.endsWith('.') &&
+                     !said.endsWith(".."),
+                 qPrintable(said));
     }
 
     void sendToolPlaysASeries()

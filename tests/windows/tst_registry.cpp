@@ -3,6 +3,8 @@
 //   tst_registry list EXPECTED   the ports must be the entries of the file EXPECTED
 //                                (UTF-8: the count on the first line, then one entry a line)
 //   tst_registry fails TEXT      reading must raise PortListError with TEXT in its message
+//   tst_registry denied TEXT     reading a key that nobody may read must raise PortListError
+//                                with TEXT, the system's reason, in its message
 //   tst_registry makekey         creates the key, volatile as Windows has it, where the Wine
 //                                prefix has none: reg.exe cannot make keys under HARDWARE
 #include "CommaList.h"
@@ -13,6 +15,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -61,10 +64,11 @@ int checkList(const char *expectedFile)
     return 0;
 }
 
-int checkFailure(const char *expectedText)
+// `read` must raise PortListError with `expectedText` in its message.
+int checkFailure(const std::function<std::vector<std::string>()> &read, const char *expectedText)
 {
     try {
-        const std::vector<std::string> ports = registryPortNames();
+        const std::vector<std::string> ports = read();
         return failed("no failure raised; ports " + shown(ports));
     } catch (const PortListError &error) {
         if (std::string(error.what()).find(expectedText) == std::string::npos)
@@ -73,6 +77,28 @@ int checkFailure(const char *expectedText)
         std::printf("ok: raised '%s'\n", error.what());
         return 0;
     }
+}
+
+// A key of the test's own whose security lets nobody read it: the listing fails with the
+// system's reason.
+int checkDenied(const char *expectedText)
+{
+    const wchar_t path[] = L"Software\\rs232-tester-tests\\unreadable";
+    HKEY key = nullptr;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, path, 0, nullptr, REG_OPTION_VOLATILE,
+                        KEY_WRITE | WRITE_DAC, nullptr, &key, nullptr) != ERROR_SUCCESS)
+        return failed("cannot create the unreadable key");
+    SECURITY_DESCRIPTOR nobody{};
+    InitializeSecurityDescriptor(&nobody, SECURITY_DESCRIPTOR_REVISION);
+    ACL empty{};
+    InitializeAcl(&empty, sizeof empty, ACL_REVISION);
+    SetSecurityDescriptorDacl(&nobody, TRUE, &empty, FALSE);
+    const LONG set = RegSetKeySecurity(key, DACL_SECURITY_INFORMATION, &nobody);
+    RegCloseKey(key);
+    if (set != ERROR_SUCCESS)
+        return failed("cannot set the key's security");
+    return checkFailure([&path] { return registryPortNames(HKEY_CURRENT_USER, path); },
+                        expectedText);
 }
 
 int makeKey()
@@ -95,7 +121,10 @@ int main(int argc, char *argv[])
     if (mode == "list")
         return checkList(argv[2]);
     if (mode == "fails")
-        return checkFailure(argv[2]);
-    std::fprintf(stderr, "usage: tst_registry list EXPECTED | fails TEXT | makekey\n");
+        return checkFailure([] { return registryPortNames(); }, argv[2]);
+    if (mode == "denied")
+        return checkDenied(argv[2]);
+    std::fprintf(stderr,
+                 "usage: tst_registry list EXPECTED | fails TEXT | denied TEXT | makekey\n");
     return 2;
 }

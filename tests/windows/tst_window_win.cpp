@@ -1,15 +1,18 @@
 // The window on Windows, under Wine, driven by clicks and typing against a pty that
 // rs232-devicehost lends as a COM port.
 #include "Bytes.h"
+#include "DropDown.h"
 #include "ErrorBoxCatcher.h"
 #include "RemoteDevice.h"
 #include "Unit1.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 
 #include <windows.h>
@@ -101,6 +104,26 @@ private Q_SLOTS:
         }
     }
 
+    void dropDownShowsWholeNames()
+    {
+        // Twenty ports need a scroll bar; a device path keeps its backslashes.
+        std::string list = "\\\\.\\COM15";
+        for (int i = 1; i <= 19; ++i)
+            list += ",COM" + std::to_string(i * 13 + 8);
+        TForm1 window([list] { return list; });
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.port->showPopup();
+        QAbstractItemView *view = window.port->view();
+        QTRY_VERIFY(view->isVisible());
+        QVERIFY(view->verticalScrollBar()->isVisible());
+        const QModelIndex first = view->model()->index(0, 0);
+        QCOMPARE(first.data().toString(), QString("\\\\.\\COM15"));
+        QCOMPARE(firstCutEntry(window.port), QString());
+        window.port->hidePopup();
+        QCOMPARE(window.port->geometry(), QRect(279, 16, 65, 21));
+    }
+
     void buttonsSendTheirMessages_data()
     {
         QTest::addColumn<int>("button"); // 1 to 18
@@ -169,6 +192,19 @@ private Q_SLOTS:
         QTest::qWait(200);
         QCOMPARE(s.errors.boxes().size(), 1);
         QVERIFY(s.window.OpenRS->isEnabled());
+    }
+
+    void namesAsTypedOpenAndNoPortIsRefused()
+    {
+        Session s;
+        s.openPort(" com42:");
+        QVERIFY2(s.errors.boxes().isEmpty(), qPrintable(s.errors.texts().join('\n')));
+        s.click(s.window.Button18);
+        QCOMPARE(s.device.expectExactly(bytes({0x11})), QString());
+        s.click(s.window.CloseRS);
+        s.openPort("NUL");
+        QCOMPARE(s.errors.texts(), QStringList{"Cannot open port NUL: it is not a serial port."});
+        QVERIFY(s.window.OpenRS->isEnabled() && !s.window.CloseRS->isEnabled());
     }
 
     void stallIsReportedInTimeAndSendingWorksAgain()

@@ -13,7 +13,7 @@ shift
 log="${suite%.exe}.log"
 rm -f "$log"
 if [[ -n $host ]]; then
-    "$host" COM7 wine "$suite" "$@" -o "$(winepath -w "$log"),txt"
+    "$host" COM7,COM42 wine "$suite" "$@" -o "$(winepath -w "$log"),txt"
 else
     wine "$suite" "$@" -o "$(winepath -w "$log"),txt"
 fi

@@ -6,6 +6,7 @@
 #include "SendExit.h"
 #include "SeriesText.h"
 #include "StopRequest.h"
+#include "SystemText.h"
 #include "Terminal.h"
 
 #include <QFile>
@@ -92,8 +93,9 @@ SeriesFile readSeriesFile(const QString &name)
                             ? file.open(0, QIODevice::ReadOnly)
                             : (file.setFileName(name), file.open(QIODevice::ReadOnly));
     const auto failed = [&] {
-        return SeriesFile{
-            {}, QStringLiteral("cannot read %1: %2.").arg(shownName(name), file.errorString())};
+        return SeriesFile{{},
+                          QStringLiteral("cannot read %1: %2")
+                              .arg(shownName(name), sentence(file.errorString()))};
     };
     if (!opened)
         return failed();
