@@ -536,6 +536,20 @@ private Q_SLOTS:
                                 : gone + count);
     }
 
+    void reconnectOfAPtyWarnsAndSendsAsUsual()
+    {
+        PtyDevice device;
+        const Run run = runSend({"--port", device.slavePath(), "--reconnect", "5s", "U2=12.5"});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.err, "rs232-send: warning: --reconnect: the adapter of " + device.slavePath() +
+                              " cannot be told from another, so it is not opened again after an "
+                              "unplug.\n");
+        QCOMPARE(device.expectExactly(QByteArray("\x01"
+                                                 "12.5",
+                                                 5)),
+                 QString());
+    }
+
     void helpAndVersion()
     {
         const Run help = runSend({"--help"});
