@@ -5,12 +5,18 @@
 #include "SystemPort.h"
 #include "TBlockSerial.h"
 
+namespace {
+
+AdapterIdentity systemIdentity(const QString &devicePath)
+{
+    return systemAdapterIdentity(devicePath.toStdString());
+}
+
+} // namespace
+
 PortKeeper::PortKeeper(Identify identify, Opener open, QObject *parent)
     : QObject(parent)
-    , m_identify(
-          identify ? std::move(identify)
-                   : [](const QString &
-                            devicePath) { return systemAdapterIdentity(devicePath.toStdString()); })
+    , m_identify(identify ? std::move(identify) : Identify(systemIdentity))
     , m_open(std::move(open))
     , m_watch(new DeviceWatch(this))
 {
