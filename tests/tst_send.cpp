@@ -1,5 +1,6 @@
 // rs232-send as a script runs it, against a pty as the device.
 #include "PtyDevice.h"
+#include "SendRun.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -16,24 +17,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-struct Run
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-Run runSend(const QStringList &arguments)
-{
-    QProcess process;
-    process.start(QStringLiteral(RS232_SEND), arguments);
-    if (!process.waitForFinished(10'000))
-        return {};
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
-}
-
 // Runs `program` in a session of its own whose controlling terminal is `terminal`, as a
 // program started in that terminal would run; its standard streams are pipes as usual.
 Run runInTerminal(const PtyDevice &terminal, const QString &program, const QStringList &arguments)
@@ -48,11 +31,7 @@ Run runInTerminal(const PtyDevice &terminal, const QString &program, const QStri
         ::close(fd);
     });
     process.start(program, arguments);
-    if (!process.waitForFinished(10'000))
-        return {};
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
+    return finishedRun(process);
 }
 
 // A series file in a folder of its own, gone with the object.

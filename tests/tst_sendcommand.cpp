@@ -18,10 +18,12 @@ QString shown(const SendCommand &command)
     if (command.port)
         parts << QStringLiteral("port=") + *command.port;
     QStringList messages;
-    for (const QByteArray &message : command.messages)
-        messages << QString::fromLatin1(message.toHex(' '));
+    for (const SentMessage &message : command.messages)
+        messages << QString::fromLatin1(message.built.bytes.toHex(' '));
     if (!messages.isEmpty())
         parts << QStringLiteral("messages=") + messages.join('|');
+    if (!command.journal.isEmpty())
+        parts << QStringLiteral("journal=") + command.journal;
     if (command.kind == SendCommand::Play) {
         const PlayRequest &play = command.play;
         parts << QStringLiteral("play=") + play.file;
@@ -83,6 +85,12 @@ private Q_SLOTS:
             << QStringList{"--dry-run", "--clear"} << "usage: --dry-run goes with --play.";
         QTest::newRow("list with anything")
             << QStringList{"--list", "--loop"} << "usage: --list sends nothing; give it alone.";
+        QTest::newRow("a journal while sending")
+            << QStringList{"--journal", "j.csv", "--clear"} << "send messages=11 journal=j.csv";
+        QTest::newRow("a journal while playing")
+            << QStringList{"--play", "a", "--journal", "-"} << "play journal=- play=a";
+        QTest::newRow("list with a journal") << QStringList{"--list", "--journal", "j.csv"}
+                                             << "usage: --list sends nothing; give it alone.";
         QTest::newRow("list with a value")
             << QStringList{"--list", "U1=1"} << "usage: --list sends nothing; give it alone.";
         QTest::newRow("every is no duration")

@@ -30,8 +30,8 @@ QStringList shown(const QByteArray &raw, const SeriesOptions &options = {})
     SeriesStep step;
     while (cursor.next(step)) {
         QStringList messages;
-        for (const QByteArray &message : step.messages)
-            messages << QString::fromLatin1(message.toHex(' '));
+        for (const SentMessage &message : step.messages)
+            messages << QString::fromLatin1(message.built.bytes.toHex(' '));
         steps << QStringLiteral("%1@%2:%3")
                      .arg(step.row)
                      .arg(std::chrono::duration_cast<std::chrono::milliseconds>(step.due).count())
@@ -115,9 +115,11 @@ private Q_SLOTS:
         QTest::newRow("a row with more cells than the header, found at the first too many")
             << QByteArray("U1,U2\n1,2,3,4\n")
             << "row 2, column 3: the row has more cells than the header's 2.";
-        QTest::newRow("a header longer than t and every channel")
-            << QByteArray("t,U1,U2,U3,U4,I1,I2,I3,I4,T1,T2,T3,T4,H1,H2,H3,H4,\n")
-            << "row 1, column 18: the header has more cells than t and the 16 channels.";
+        QTest::newRow("a header longer than t, every channel and a journal's columns")
+            << QByteArray("t,U1,U2,U3,U4,I1,I2,I3,I4,T1,T2,T3,T4,H1,H2,H3,H4,time,message,bytes,"
+                          "outcome,\n")
+            << "row 1, column 22: the header has more cells than t, the 16 channels and the "
+               "journal's 4 columns.";
         QTest::newRow("nothing at all")
             << QByteArray("") << "the series is empty: it needs a header row of channels.";
     }

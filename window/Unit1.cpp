@@ -205,18 +205,9 @@ void TForm1::portGone(const QString &message)
     showErrorBox(this, message);
 }
 
-// A device that went away is told once, as gone, however it was noticed.
-void TForm1::showWriteFailure()
-{
-    if (Serial->lineGone())
-        keeper->deviceWentAway();
-    else
-        showErrorBox(this, Serial->lastError());
-}
-
 void TForm1::ButtonClick(int channelNumber)
 {
-    send(channelMessage(channelNumber, Edit[static_cast<std::size_t>(channelNumber - 1)]->text()));
+    send(channelSend(channelNumber, Edit[static_cast<std::size_t>(channelNumber - 1)]->text()));
 }
 
 void TForm1::Button17Click()
@@ -224,32 +215,36 @@ void TForm1::Button17Click()
     QStringList values;
     for (const QLineEdit *value : Edit)
         values << value->text();
-    send(allChannelsMessage(values));
+    send(allChannelsSend(values));
 }
 
 void TForm1::Button18Click()
 {
-    if (!linkHeld())
-        return;
-    if (!Serial->writeByte(clearAllCode))
-        showWriteFailure();
+    send(clearAllSend());
 }
 
-bool TForm1::linkHeld()
+void TForm1::send(const SentMessage &message)
+{
+    const QString error = write(message);
+    // Before the error box, which waits for the operator: the journal has the row at once.
+    Q_EMIT messageAttempted(message, error);
+    if (error.isEmpty())
+        return;
+    // A device that went away is told once, as gone, however it was noticed.
+    if (Serial && message.built.ok() && Serial->lineGone())
+        keeper->deviceWentAway();
+    else
+        showErrorBox(this, error);
+}
+
+QString TForm1::write(const SentMessage &message)
 {
     if (!Serial)
-        showErrorBox(this, QStringLiteral("No port is open."));
-    return Serial != nullptr;
-}
-
-void TForm1::send(const BuiltMessage &message)
-{
-    if (!linkHeld())
-        return;
-    if (!message.ok()) {
-        showErrorBox(this, message.error);
-        return;
-    }
-    if (!Serial->writeBytes(message.bytes))
-        showWriteFailure();
+        return QStringLiteral("No port is open.");
+    if (!message.built.ok())
+        return message.built.error;
+    const bool written = message.kind == MessageKind::ClearAll
+                             ? Serial->writeByte(clearAllCode)
+                             : Serial->writeBytes(message.built.bytes);
+    return written ? QString() : Serial->lastError();
 }

@@ -3,13 +3,13 @@
 #include "Channels.h"
 #include "PortBox.h"
 #include "PortKeeper.h"
+#include "SentMessage.h"
 
 #include <QWidget>
 
 #include <array>
 #include <optional>
 
-struct BuiltMessage;
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
@@ -42,6 +42,11 @@ public:
     QPushButton *Button17;
     QPushButton *Button18;
 
+Q_SIGNALS:
+    // Each message the operator tried to send, and the error shown for it (empty: it was
+    // sent), told as soon as the write has returned; for the journal.
+    void messageAttempted(const SentMessage &message, const QString &error);
+
 private:
     void FormCreate();
     void OpenRSClick();
@@ -56,10 +61,9 @@ private:
     // Opens the named port into Serial; its device, or none with `error` set.
     std::optional<QString> openLink(const QString &name, QString *error);
     void portGone(const QString &message);
-    void showWriteFailure();
-    // True when a link is held; otherwise tells the operator that no port is open.
-    bool linkHeld();
-    void send(const BuiltMessage &message);
+    void send(const SentMessage &message);
+    // Writes the message; the error for the operator, or none when it was sent.
+    QString write(const SentMessage &message);
 
     PortKeeper *keeper; // tells of an unplug, and opens the same adapter again
 };

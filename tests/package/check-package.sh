@@ -31,7 +31,11 @@ appstreamcli validate --no-net "$work"/root/usr/share/metainfo/*.metainfo.xml ||
     fail "AppStream data"
 
 echo "== installing $deb"
-as_root dpkg -i "$deb" || as_root env DEBIAN_FRONTEND=noninteractive apt-get install -f -y -q
+# Through apt, as a user installs it, and waiting for the package manager's lock, which another
+# program on the machine may hold for a moment.
+apt=(apt-get -o DPkg::Lock::Timeout=600 -y -q)
+as_root env DEBIAN_FRONTEND=noninteractive "${apt[@]}" install --no-install-recommends \
+    "$(realpath "$deb")"
 dpkg-query -W -f='${Status}' rs232-tester | grep -q "install ok installed" || fail "not installed"
 dpkg-query -L rs232-tester >"$work/files"
 
@@ -63,10 +67,10 @@ grep -q '01 31 32 2e 35  U2 = "12.5"' "$work/monitor.log" ||
 echo "PASS: the installed rs232-send reached the installed rs232-monitor"
 
 echo "== removing the package"
-as_root dpkg -r rs232-tester
+as_root env DEBIAN_FRONTEND=noninteractive "${apt[@]}" remove rs232-tester
 left=0
 while IFS= read -r path; do
     [[ -e $path && ! -d $path ]] && { echo "left behind: $path"; left=1; }
 done <"$work/files"
-((left == 0)) || fail "dpkg -r left files"
-echo "PASS: dpkg -r removed every file it installed ($(wc -l <"$work/files") paths)"
+((left == 0)) || fail "removing left files"
+echo "PASS: removing the package removed every file it installed ($(wc -l <"$work/files") paths)"

@@ -187,7 +187,7 @@ PlayResult play(const Series &series, const PlayOptions &options, PlayClock &clo
                     break;
             }
             const Microseconds at = clock.now();
-            const bool sent = port.write(step.messages[m]);
+            const bool sent = port.write(step.messages[m].built.bytes);
             if (hooks.written)
                 hooks.written(
                     {index + 1, step.row, static_cast<int>(m), step.messages[m], at - start, sent});
@@ -238,8 +238,8 @@ bool dryRun(const Series &series, const PlayOptions &options,
     for (long long index = 0; index < shown; ++index) {
         rounds.next(step);
         QStringList messages;
-        for (const QByteArray &message : step.messages)
-            messages << QString::fromLatin1(message.toHex(' '));
+        for (const SentMessage &message : step.messages)
+            messages << QString::fromLatin1(message.built.bytes.toHex(' '));
         const QString due =
             series.timed
                 ? QStringLiteral("+%1 s").arg(

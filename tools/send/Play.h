@@ -40,9 +40,9 @@ struct WrittenMessage
 {
     long long step = 0; // from 1
     int row = 0;
-    int index = 0; // from 0, within the step
-    QByteArray bytes;
-    Microseconds at{0}; // when the write began, on the play's clock, from the start
+    int index = 0;       // from 0, within the step
+    SentMessage message; // what it was, and its bytes
+    Microseconds at{0};  // when the write began, on the play's clock, from the start
     bool sent = false;
 };
 

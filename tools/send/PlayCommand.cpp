@@ -1,5 +1,6 @@
 #include "PlayCommand.h"
 
+#include "JournalRecord.h"
 #include "LineSettings.h"
 #include "PlayClock.h"
 #include "PlayPort.h"
@@ -120,7 +121,7 @@ SeriesFile readSeriesFile(const QString &name)
     return {std::move(bytes), {}};
 }
 
-int runPlay(const PlayRequest &request, const PortOpener &openPort)
+int runPlay(const PlayRequest &request, const QString &journalPath, const PortOpener &openPort)
 {
     const QString name = shownName(request.file);
     SeriesFile file = readSeriesFile(request.file);
@@ -132,6 +133,10 @@ int runPlay(const PlayRequest &request, const PortOpener &openPort)
     const Series series = Series::check(std::move(text.utf8), request.series);
     if (!series.ok())
         return fail(UsageError, QStringLiteral("%1: %2").arg(name, series.error));
+    for (const QString &note : series.skipped.notes)
+        std::fprintf(stderr, "rs232-send: %s\n", qPrintable(note));
+    if (const long long more = series.skipped.count - series.skipped.notes.size(); more > 0)
+        std::fprintf(stderr, "rs232-send: and %lld more rows skipped, not sent then\n", more);
     if (const QString fault = playFault(series, request); !fault.isEmpty())
         return fail(UsageError, QStringLiteral("%1: %2").arg(name, fault));
     if (request.dryRun)
@@ -146,6 +151,9 @@ int runPlay(const PlayRequest &request, const PortOpener &openPort)
 
     catchStopSignals();
     QString error;
+    const std::unique_ptr<Journal> journal = openJournal(journalPath, &error);
+    if (!error.isEmpty())
+        return fail(LineFailed, error);
     const std::unique_ptr<PlayPort> port = openPort(&error);
     if (!port)
         return fail(LineFailed, error);
@@ -164,6 +172,10 @@ int runPlay(const PlayRequest &request, const PortOpener &openPort)
     };
     if (terminal)
         hooks.progress = showProgress;
+    if (journal)
+        hooks.written = [&journal, &port](const WrittenMessage &written) {
+            record(journal.get(), written.message, written.sent ? QString() : port->lastError());
+        };
     SteadyClock clock;
     const PlayResult result = play(series, request.play, clock, *port, hooks);
     if (terminal)

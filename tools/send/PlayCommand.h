@@ -13,8 +13,10 @@ class PlayPort;
 using PortOpener = std::function<std::unique_ptr<PlayPort>(QString *error)>;
 
 // rs232-send --play: reads and checks the whole series first, then prints it (--dry-run) or
-// plays it on the port that `openPort` opens, on the steady clock. Returns the exit status.
-int runPlay(const PlayRequest &request, const PortOpener &openPort);
+// plays it on the port that `openPort` opens, on the steady clock, recording each message in
+// the journal at `journalPath`, when one is named, which is opened before the port. Returns
+// the exit status.
+int runPlay(const PlayRequest &request, const QString &journalPath, const PortOpener &openPort);
 
 // A series file's bytes, or why they cannot be read; "-" is standard input.
 struct SeriesFile

@@ -1,5 +1,6 @@
 #include "PortCommands.h"
 
+#include "JournalRecord.h"
 #include "LineSettings.h"
 #include "LinkPort.h"
 #include "SendExit.h"
@@ -18,20 +19,25 @@ int listPorts()
     return printOut(text);
 }
 
-int sendMessages(const std::optional<QString> &port, const QList<QByteArray> &messages,
-                 std::optional<std::chrono::milliseconds> reconnect)
+int sendMessages(const std::optional<QString> &port, const QList<SentMessage> &messages,
+                 const QString &journalPath, std::optional<std::chrono::milliseconds> reconnect)
 {
     QString error;
+    const std::unique_ptr<Journal> journal = openJournal(journalPath, &error);
+    if (!error.isEmpty())
+        return fail(LineFailed, error);
     const std::unique_ptr<LinkPort> link = LinkPort::open(port, &error);
     if (!link)
         return fail(LineFailed, error);
     if (reconnect)
         link->reconnectWithin(*reconnect, {});
-    for (const QByteArray &message : messages) {
-        while (!link->write(message)) {
-            if (!link->reconnect())
-                return fail(LineFailed, link->lastError());
-        }
+    for (const SentMessage &message : messages) {
+        bool sent = link->write(message.built.bytes);
+        while (!sent && link->reconnect())
+            sent = link->write(message.built.bytes);
+        record(journal.get(), message, sent ? QString() : link->lastError());
+        if (!sent)
+            return fail(LineFailed, link->lastError());
         // Silence after every message, also the last, so that the device does not read it
         // together with the next one, whether from this run or the next.
         std::this_thread::sleep_for(messageGap);

@@ -43,6 +43,11 @@ struct Options
     QCommandLineOption dryRun{
         QStringLiteral("dry-run"),
         QStringLiteral("With --play, print each step's bytes and due time; send nothing.")};
+    QCommandLineOption journal{
+        QStringLiteral("journal"),
+        QStringLiteral("Add a row to FILE (- for standard output) for every message sent: its "
+                       "time, values, bytes and outcome. --play FILE sends them again."),
+        QStringLiteral("FILE")};
     QCommandLineOption reconnect{
         QStringLiteral("reconnect"),
         QStringLiteral("After an unplug, wait up to DURATION (such as 30s) for the same "
@@ -141,7 +146,7 @@ SendCommand parseSendCommand(const QStringList &arguments)
     const QCommandLineOption version = parser.addVersionOption();
     const Options options;
     parser.addOptions({options.port, options.all, options.clear, options.list, options.play,
-                       options.every, options.loop, options.count, options.dryRun,
+                       options.every, options.loop, options.count, options.dryRun, options.journal,
                        options.reconnect});
     parser.addPositionalArgument(QStringLiteral("CHANNEL=VALUE"),
                                  QStringLiteral("A channel (U1-U4, I1-I4, T1-T4, H1-H4) and "
@@ -166,7 +171,7 @@ SendCommand parseSendCommand(const QStringList &arguments)
     if (parser.isSet(options.list)) {
         for (const QCommandLineOption *option :
              {&options.all, &options.clear, &options.play, &options.every, &options.loop,
-              &options.count, &options.dryRun, &options.reconnect}) {
+              &options.count, &options.dryRun, &options.journal, &options.reconnect}) {
             if (parser.isSet(*option))
                 return usage(QStringLiteral("--list sends nothing; give it alone."));
         }
@@ -180,6 +185,8 @@ SendCommand parseSendCommand(const QStringList &arguments)
     }
     if (command.kind != SendCommand::UsageError && parser.isSet(options.port))
         command.port = parser.value(options.port);
+    if (command.kind != SendCommand::UsageError)
+        command.journal = parser.value(options.journal);
     if (command.kind != SendCommand::UsageError && parser.isSet(options.reconnect)) {
         QString error;
         command.reconnect = reconnectTime(parser.value(options.reconnect), &error);

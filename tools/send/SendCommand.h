@@ -1,9 +1,9 @@
 #pragma once
 
 #include "Play.h"
+#include "SentMessage.h"
 #include "Series.h"
 
-#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -37,7 +37,8 @@ struct SendCommand
     std::optional<QString> port; // --port; else the one the window preselects
     // --reconnect: how long to wait for the same adapter after an unplug; none: the run ends
     std::optional<std::chrono::milliseconds> reconnect;
-    QList<QByteArray> messages;
+    QString journal; // --journal, for Send and Play; empty for none
+    QList<SentMessage> messages;
     PlayRequest play;
 };
 

@@ -9,6 +9,6 @@ QString sendDescription()
         "  rs232-send --port ttyUSB0 --clear               the clear-all byte\n"
         "  rs232-send --port ttyUSB0 --play ramp.csv --every 500ms\n"
         "                                                  a series, a row per step\n\n"
-        "Exit status: 0 sent, 1 the port could not be opened or written, "
+        "Exit status: 0 sent, 1 the port could not be opened or written, or the journal opened, "
         "2 usage error (nothing is sent), 130 or 143 a play stopped by SIGINT or SIGTERM.");
 }

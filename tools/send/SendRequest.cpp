@@ -35,7 +35,7 @@ SendRequest buildSendRequest(SendMode mode, const QStringList &assignments)
     if (mode == SendMode::ClearAll) {
         if (!assignments.isEmpty())
             return {{}, QStringLiteral("--clear takes no channel values.")};
-        return {{clearAllMessage()}, {}};
+        return {{clearAllSend()}, {}};
     }
 
     if (mode == SendMode::EachChannel && assignments.isEmpty())
@@ -49,10 +49,10 @@ SendRequest buildSendRequest(SendMode mode, const QStringList &assignments)
         if (!assignment.error.isEmpty())
             return {{}, assignment.error};
         if (mode == SendMode::EachChannel) {
-            const BuiltMessage message = channelMessage(assignment.channel, assignment.value);
-            if (!message.ok())
-                return {{}, message.error};
-            request.messages << message.bytes;
+            const SentMessage message = channelSend(assignment.channel, assignment.value);
+            if (!message.built.ok())
+                return {{}, message.built.error};
+            request.messages << message;
             continue;
         }
         const qsizetype index = assignment.channel - 1;
@@ -64,10 +64,10 @@ SendRequest buildSendRequest(SendMode mode, const QStringList &assignments)
         values[index] = assignment.value;
     }
     if (mode == SendMode::AllChannels) {
-        const BuiltMessage message = allChannelsMessage(values);
-        if (!message.ok())
-            return {{}, message.error};
-        request.messages << message.bytes;
+        const SentMessage message = allChannelsSend(values);
+        if (!message.built.ok())
+            return {{}, message.built.error};
+        request.messages << message;
     }
     return request;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QByteArray>
+#include "SentMessage.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -8,8 +9,8 @@
 // What one run of rs232-send is asked to put on the line, read from its arguments.
 struct SendRequest
 {
-    QList<QByteArray> messages; // in the order they go on the line, each one write
-    QString usageError;         // empty when the arguments are valid
+    QList<SentMessage> messages; // in the order they go on the line, each one write
+    QString usageError;          // empty when the arguments are valid
 
     bool ok() const { return usageError.isEmpty(); }
 };

@@ -2,10 +2,13 @@
 
 #include "CsvReader.h"
 #include "Durations.h"
+#include "JournalColumns.h"
+#include "SentMessage.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <chrono>
 #include <optional>
@@ -14,22 +17,33 @@
 // A recorded series of channel values, as rs232-send --play reads it from CSV: a header row of
 // channel names (U1 … H4, any of them, in any order), optionally after a first column `t`
 // with each row's time in seconds from the start; then one row per step. A cell is a value as
-// the window takes it; an empty cell leaves its channel out of the step.
+// the window takes it; an empty cell leaves its channel out of the step. A journal is a series
+// with columns of its own (JournalColumns.h): a row is then the one message it names, and a
+// row that was not sent is skipped.
 //
 // The series is checked whole before anything is sent, but its steps are built again from the
 // text as they are played, one at a time, so that a large file costs little more than itself.
 
 struct SeriesStep
 {
-    int row = 0;                // where it is in the file, for messages
-    Microseconds due{0};        // from the start of the round
-    QList<QByteArray> messages; // each one write; none for a row of empty cells
+    int row = 0;                 // where it is in the file, for messages
+    Microseconds due{0};         // from the start of the round
+    QList<SentMessage> messages; // each one write; none for a row of empty cells
+};
+
+// The rows of a journal that a play skips, because they were not sent then.
+struct SkippedRows
+{
+    static constexpr int noted = 20; // the notes kept; the rest are only counted
+    QStringList notes;               // "row 5 skipped: it was not sent: …"
+    long long count = 0;
 };
 
 struct SeriesOptions
 {
-    bool allChannels = false;          // one all-channels message per step
-    std::optional<Microseconds> every; // the interval between steps, when there is no `t`
+    bool allChannels = false; // one all-channels message per step
+    // The interval between steps, when there is no `t` or the series is a journal.
+    std::optional<Microseconds> every;
 };
 
 class Series
@@ -56,11 +70,13 @@ public:
     // The shortest time between two steps one after the other within a round; none with
     // fewer than two steps or untimed.
     std::optional<Microseconds> shortestStep;
+    SkippedRows skipped;
 
     struct Header
     {
         bool timeColumn = false;
-        std::vector<int> channels; // channel number of each value column
+        std::vector<int> channels; // channel number of each column after t; 0 for a journal's
+        JournalHeader journal;
         std::size_t width = 0;
     };
 
@@ -80,9 +96,13 @@ public:
 
 private:
     friend class Series;
-    explicit Cursor(const Series &series);
+    // Notes each row it skips in `skipped`, when given.
+    explicit Cursor(const Series &series, SkippedRows *skipped = nullptr);
+    // The next row with its time, checked; false after the last or at a fault.
+    bool nextRow(SeriesStep &step);
 
     const Series *m_series;
+    SkippedRows *m_skipped;
     CsvReader m_reader;
     CsvRecord m_record;
     long long m_index = 0;

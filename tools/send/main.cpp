@@ -26,14 +26,15 @@ int main(int argc, char *argv[])
     case SendCommand::List:
         return listPorts();
     case SendCommand::Send:
-        return sendMessages(command.port, command.messages, command.reconnect);
+        return sendMessages(command.port, command.messages, command.journal, command.reconnect);
     case SendCommand::Play:
-        return runPlay(command.play, [&command](QString *error) -> std::unique_ptr<PlayPort> {
-            std::unique_ptr<LinkPort> port = LinkPort::open(command.port, error);
-            if (port && command.reconnect)
-                port->reconnectWithin(*command.reconnect, [] { return stopSignal() != 0; });
-            return port;
-        });
+        return runPlay(
+            command.play, command.journal, [&command](QString *error) -> std::unique_ptr<PlayPort> {
+                std::unique_ptr<LinkPort> port = LinkPort::open(command.port, error);
+                if (port && command.reconnect)
+                    port->reconnectWithin(*command.reconnect, [] { return stopSignal() != 0; });
+                return port;
+            });
     }
     return UsageError;
 }

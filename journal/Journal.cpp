@@ -1,0 +1,98 @@
+#include "Journal.h"
+
+#include "JournalFormat.h"
+#include "JournalHistory.h"
+
+#include <QFileInfo>
+
+#include <cstdio>
+
+using std::chrono::milliseconds;
+
+JournalClock systemJournalClock()
+{
+    return {[] {
+                return std::chrono::duration_cast<milliseconds>(
+                    std::chrono::steady_clock::now().time_since_epoch());
+            },
+            [] {
+                return QDateTime::currentDateTime();
+            }};
+}
+
+Journal::Journal(JournalClock clock)
+    : m_clock(std::move(clock))
+{}
+
+std::unique_ptr<Journal> Journal::open(const QString &path, QString *error, JournalClock clock)
+{
+    std::unique_ptr<Journal> journal(new Journal(std::move(clock)));
+    const bool toStandardOutput = path == QLatin1String("-");
+    journal->m_name = toStandardOutput ? QStringLiteral("standard output") : path;
+    // Unbuffered: each row is one write of the system, done before record() returns.
+    QIODevice::OpenMode mode = QIODevice::WriteOnly | QIODevice::Unbuffered;
+    // A pipe or a device is written at its end anyway, and cannot seek to it.
+    const QFileInfo file(path);
+    if (!toStandardOutput && (!file.exists() || file.isFile()))
+        mode |= QIODevice::Append;
+    journal->m_file.setFileName(path);
+    const bool opened =
+        toStandardOutput ? journal->m_file.open(fileno(stdout), mode) : journal->m_file.open(mode);
+    if (!opened) {
+        *error = QStringLiteral("Cannot open the journal %1: %2.")
+                     .arg(journal->m_name, journal->m_file.errorString());
+        return nullptr;
+    }
+
+    JournalHistory history;
+    // Only a file with something in it is read: a pipe or a terminal has nothing to say.
+    if (!toStandardOutput && journal->m_file.size() > 0) {
+        QFile existing(path);
+        if (!existing.open(QIODevice::ReadOnly)) {
+            *error = QStringLiteral("Cannot read the journal %1: %2.")
+                         .arg(journal->m_name, existing.errorString());
+            return nullptr;
+        }
+        history = readJournalHistory(existing);
+    }
+    if (!history.journal) {
+        *error = QStringLiteral("%1 is not a journal: its first line is not the journal's "
+                                "header. Name a new file, or an empty one.")
+                     .arg(journal->m_name);
+        return nullptr;
+    }
+    if (history.empty && !journal->write(journalHeader())) {
+        *error = journal->lastError();
+        return nullptr;
+    }
+    journal->m_lineBreakOwed = !history.endsWithLineBreak;
+    if (history.start) {
+        const milliseconds sinceStart(history.start->msecsTo(journal->m_clock.now()));
+        journal->m_start = Mark{journal->m_clock.steady(), std::max(sinceStart, history.lastT)};
+    }
+    return journal;
+}
+
+bool Journal::record(const SentMessage &message, const QString &error)
+{
+    const milliseconds steady = m_clock.steady();
+    if (!m_start)
+        m_start = Mark{steady, milliseconds(0)};
+    const JournalRow row{m_start->t + (steady - m_start->steady), m_clock.now(), message, error};
+    QByteArray line = journalLine(row);
+    if (m_lineBreakOwed)
+        line.prepend('\n');
+    if (!write(line))
+        return false;
+    m_lineBreakOwed = false;
+    return true;
+}
+
+bool Journal::write(const QByteArray &line)
+{
+    if (m_file.write(line) == line.size())
+        return true;
+    m_lastError =
+        QStringLiteral("Cannot write the journal %1: %2.").arg(m_name, m_file.errorString());
+    return false;
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "SentMessage.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QString>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+// Where a journal takes its times from: the system's clocks, or a test's.
+struct JournalClock
+{
+    std::function<std::chrono::milliseconds()> steady; // never goes back; from any fixed point
+    std::function<QDateTime()> now;                    // the local wall-clock time
+};
+
+JournalClock systemJournalClock();
+
+// The record of every message the program tries to write (JournalFormat.h has its rows).
+// Each row is one write of a whole line, made before record() returns, so that a crash or a
+// pulled plug loses nothing that was already sent.
+class Journal
+{
+public:
+    // Opens `path` to append to, "-" for standard output. A new or empty file gets the header;
+    // in a journal that already has rows, t goes on from its first row, and never back, so
+    // that a journal written by several runs plays in order. None, with the reason in
+    // `error`, when the file cannot be opened, read or written, or holds something that is
+    // not a journal.
+    static std::unique_ptr<Journal> open(const QString &path, QString *error,
+                                         JournalClock clock = systemJournalClock());
+
+    // Appends the row of `message`, whose outcome is `error` (empty: it was sent). False,
+    // with the reason in lastError(), when the row could not be written.
+    bool record(const SentMessage &message, const QString &error);
+
+    QString lastError() const { return m_lastError; }
+
+private:
+    explicit Journal(JournalClock clock);
+    bool write(const QByteArray &line);
+
+    // A moment of the steady clock and the t it stands for.
+    struct Mark
+    {
+        std::chrono::milliseconds steady;
+        std::chrono::milliseconds t;
+    };
+
+    JournalClock m_clock;
+    QFile m_file;
+    QString m_name;              // as the operator gave it
+    std::optional<Mark> m_start; // none until the first row of a journal that had none
+    bool m_lineBreakOwed = false;
+    QString m_lastError;
+};

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QDateTime>
+#include <QIODevice>
+
+#include <chrono>
+#include <optional>
+
+// What an existing file tells a journal that is to go on in it.
+struct JournalHistory
+{
+    bool empty = true;   // no byte yet: the header is still to be written
+    bool journal = true; // empty, or its first line is the journal's header
+    // The wall-clock time at which t was 0: the first row's time less its t; none without rows.
+    std::optional<QDateTime> start;
+    std::chrono::milliseconds lastT{0}; // the largest t of any row
+    bool endsWithLineBreak = true; // false after a row cut short, which a new row must not join
+};
+
+// Reads the journal a line at a time, so that a long one costs no memory. A row is known by
+// its first two cells, t and time; a line that does not start like one, such as the rest of
+// an error text over two lines, is passed over.
+JournalHistory readJournalHistory(QIODevice &file);

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+// One run of rs232-send (RS232_SEND, set by the build) as a script makes it.
+struct Run
+{
+    int exitCode = -1; // -1 when it crashed or did not end within 10 s
+    QString out;
+    QString err;
+};
+
+// Waits for a started process and takes what it printed.
+inline Run finishedRun(QProcess &process)
+{
+    if (!process.waitForFinished(10'000))
+        return {};
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromUtf8(process.readAllStandardOutput()),
+            QString::fromUtf8(process.readAllStandardError())};
+}
+
+inline Run runSend(const QStringList &arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral(RS232_SEND), arguments);
+    return finishedRun(process);
+}

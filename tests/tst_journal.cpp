@@ -1,0 +1,410 @@
+// The journal: its rows as text, what it reads of a file it goes on in, and the writer, with a
+// clock the test moves.
+#include "Journal.h"
+#include "JournalColumns.h"
+#include "JournalFiles.h"
+#include "JournalFormat.h"
+#include "JournalHistory.h"
+
+#include <QBuffer>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <sys/resource.h>
+
+using std::chrono::milliseconds;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QByteArray header = "t,time,message,U1,U2,U3,U4,I1,I2,I3,I4,T1,T2,T3,T4,H1,H2,H3,H4,"
+                          "bytes,outcome\n";
+
+QDateTime at(const QString &iso)
+{
+    return QDateTime::fromString(iso, Qt::ISODateWithMs);
+}
+
+QStringList sixteen(const QString &text)
+{
+    QStringList values;
+    for (int k = 1; k <= 16; ++k)
+        values << text.arg(k);
+    return values;
+}
+
+// A clock that moves only when the test says so.
+struct TestClock
+{
+    milliseconds steady{5000};
+    QDateTime now = at("2026-12-24T08:45:00.000+01:00");
+
+    void advance(milliseconds by)
+    {
+        steady += by;
+        now = now.addMSecs(by.count());
+    }
+    JournalClock clock()
+    {
+        return {[this] { return steady; },
+                [this] {
+                    return now;
+                }};
+    }
+};
+
+} // namespace
+
+class TestJournal : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void header() { QCOMPARE(journalHeader(), ::header); }
+
+    void rows_data()
+    {
+        QTest::addColumn<int>("tMs");
+        QTest::addColumn<QString>("time");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("channel");
+        QTest::addColumn<QStringList>("values");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QByteArray>("expected");
+
+        QTest::newRow("U2 12.5, sent")
+            << 0 << "2026-12-24T08:45:01.123+01:00" << int(MessageKind::Channel) << 2
+            << QStringList{"12.5"} << ""
+            << QByteArray("0.000,2026-12-24T08:45:01.123+01:00,U2,,12.5,,,,,,,,,,,,,,,"
+                          "01 31 32 2e 35,sent\n");
+        QTest::newRow("an empty box is the code alone")
+            << 61005 << "2026-12-24T08:46:02.128+00:00" << int(MessageKind::Channel) << 16
+            << QStringList{""} << ""
+            << QByteArray("61.005,2026-12-24T08:46:02.128+00:00,H4,,,,,,,,,,,,,,,,,0f,sent\n");
+        QTest::newRow("send all, each value in its channel's cell")
+            << 1500 << "2026-06-01T00:00:00.000-03:30" << int(MessageKind::AllChannels) << 0
+            << sixteen("%1") << ""
+            << QByteArray("1.500,2026-06-01T00:00:00.000-03:30,Send all,1,2,3,4,5,6,7,8,9,10,"
+                          "11,12,13,14,15,16,00 31 32 33 34 35 36 37 38 39 31 30 31 31 31 32 31 "
+                          "33 31 34 31 35 31 36,sent\n");
+        QTest::newRow("clear all fills no value")
+            << 2000 << "2026-12-24T08:45:02.000+01:00" << int(MessageKind::ClearAll) << 0
+            << QStringList{} << ""
+            << QByteArray("2.000,2026-12-24T08:45:02.000+01:00,Clear all,,,,,,,,,,,,,,,,,11,"
+                          "sent\n");
+        QTest::newRow("quotes, commas and spaces are quoted as RFC 4180 has it, spaces kept")
+            << 7 << "2026-12-24T08:45:01.000+01:00" << int(MessageKind::AllChannels) << 0
+            << QStringList{"1,5", "say \"x\"", " -3.5", "", "", "", "", "",
+                           "",    "",          "",      "", "", "", "", "µ°"}
+            << ""
+            << QByteArray("0.007,2026-12-24T08:45:01.000+01:00,Send all,\"1,5\",\"say \"\"x\"\"\","
+                          " -3.5,,,,,,,,,,,,,\xC2\xB5\xC2\xB0,00 31 2c 35 73 61 79 20 22 78 22 "
+                          "20 2d 33 2e 35 b5 b0,sent\n");
+        QTest::newRow("an error is the outcome, in quotes when it holds a comma")
+            << 3000 << "2026-12-24T08:45:03.000+01:00" << int(MessageKind::Channel) << 1
+            << QStringList{"7"} << "Cannot write to port /dev/pts/9: Input/output error, gone."
+            << QByteArray("3.000,2026-12-24T08:45:03.000+01:00,U1,7,,,,,,,,,,,,,,,,00 37,"
+                          "\"Cannot write to port /dev/pts/9: Input/output error, gone.\"\n");
+    }
+    void rows()
+    {
+        QFETCH(int, tMs);
+        QFETCH(QString, time);
+        QFETCH(int, kind);
+        QFETCH(int, channel);
+        QFETCH(QStringList, values);
+        QFETCH(QString, error);
+        QFETCH(QByteArray, expected);
+        const SentMessage message =
+            kind == int(MessageKind::Channel)       ? channelSend(channel, values[0])
+            : kind == int(MessageKind::AllChannels) ? allChannelsSend(values)
+                                                    : clearAllSend();
+        QVERIFY2(message.built.ok(), qPrintable(message.built.error));
+        QCOMPARE(journalLine({milliseconds(tMs), at(time), message, error}), expected);
+    }
+
+    void messageCellsNameWhatTheyWrite()
+    {
+        for (const SentMessage &message : {channelSend(1, ""), channelSend(16, "x"),
+                                           allChannelsSend(QStringList(16, "")), clearAllSend()}) {
+            const std::optional<NamedMessage> named = messageNamed(messageName(message));
+            QVERIFY2(named, qPrintable(messageName(message)));
+            QCOMPARE(named->kind, message.kind);
+            QCOMPARE(named->channel, message.channel);
+        }
+        QVERIFY(!messageNamed("send all"));
+        QVERIFY(!messageNamed("U5"));
+        QVERIFY(!messageNamed(""));
+    }
+
+    void rowsNameTheirMessage_data()
+    {
+        QTest::addColumn<QString>("cell");
+        QTest::addColumn<QStringList>("values"); // "channel=value", the others empty
+        QTest::addColumn<QByteArray>("expected");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<int>("faultyChannel");
+
+        QTest::newRow("U2 from its own cell") << "U2" << QStringList{"U2=12.5"}
+                                              << QByteArray("\x01"
+                                                            "12.5")
+                                              << "" << 0;
+        QTest::newRow("a channel with an empty cell is its code alone")
+            << "H4" << QStringList{} << QByteArray("\x0f") << "" << 0;
+        QTest::newRow("Send all of two values, the rest empty")
+            << "Send all" << QStringList{"U1=12", "U2=5"}
+            << QByteArray("\x00"
+                          "125",
+                          4)
+            << "" << 0;
+        QTest::newRow("Clear all") << "Clear all" << QStringList{} << QByteArray("\x11") << "" << 0;
+        QTest::newRow("a U2 row with another value")
+            << "U2" << QStringList{"U2=1", "T3=2"} << QByteArray()
+            << "a U2 row holds U2's value only." << 11;
+        QTest::newRow("a Clear all row with a value")
+            << "Clear all" << QStringList{"I1=1"} << QByteArray()
+            << "a Clear all row holds no value." << 5;
+        QTest::newRow("a value the line cannot carry, at its cell")
+            << "Send all" << QStringList{"H1=123456789"} << QByteArray()
+            << "The value of H1 is longer than 8 bytes." << 13;
+        QTest::newRow("no such message, at the message cell")
+            << "send all" << QStringList{} << QByteArray()
+            << "\"send all\" is no message; a message cell names a channel (U1-U4, I1-I4, "
+               "T1-T4, H1-H4), Send all or Clear all."
+            << 0;
+    }
+    void rowsNameTheirMessage()
+    {
+        QFETCH(QString, cell);
+        QFETCH(QStringList, values);
+        QFETCH(QByteArray, expected);
+        QStringList cells(16, QString());
+        for (const QString &value : values) {
+            const std::optional<Channel> named =
+                channelNamed(value.section('=', 0, 0).toStdString());
+            QVERIFY(named);
+            cells[named->number - 1] = value.section('=', 1);
+        }
+        const RowMessage row = rowMessage(cell, cells);
+        QTEST(row.error, "error");
+        QTEST(row.channel, "faultyChannel");
+        QCOMPARE(row.message.built.bytes, expected);
+        if (row.ok())
+            QCOMPARE(messageName(row.message), cell);
+    }
+
+    void onlyRowsThatWereSentPlay_data()
+    {
+        QTest::addColumn<QString>("outcome");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("sent") << "sent"
+                              << "";
+        QTest::newRow("no outcome, as in a series written by hand") << ""
+                                                                    << "";
+        QTest::newRow("an error") << "No port is open."
+                                  << "it was not sent: No port is open.";
+        QTest::newRow("Sent is not sent") << "Sent"
+                                          << "it was not sent: Sent";
+    }
+    void onlyRowsThatWereSentPlay()
+    {
+        QFETCH(QString, outcome);
+        QTEST(notSentBecause(outcome), "reason");
+    }
+
+    void journalColumnsAreKnownByTheirNames()
+    {
+        QCOMPARE(journalColumnNamed("time"), JournalColumn::Time);
+        QCOMPARE(journalColumnNamed("message"), JournalColumn::Message);
+        QCOMPARE(journalColumnNamed("bytes"), JournalColumn::Bytes);
+        QCOMPARE(journalColumnNamed("outcome"), JournalColumn::Outcome);
+        QVERIFY(!journalColumnNamed("Message"));
+        QVERIFY(!journalColumnNamed("t"));
+    }
+
+    void history_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("empty");
+        QTest::addColumn<bool>("journal");
+        QTest::addColumn<QString>("start"); // empty: none
+        QTest::addColumn<int>("lastT");
+        QTest::addColumn<bool>("endsWithLineBreak");
+
+        const QByteArray row1 = "0.000,2026-12-24T08:00:00.000+01:00,U1,1,,,,,,,,,,,,,,,,00 31,"
+                                "sent\n";
+        const QByteArray row2 = "90.250,2026-12-24T08:01:30.250+01:00,Clear all,,,,,,,,,,,,,,,,,"
+                                "11,\"Cannot write\nto the port.\"\n";
+        QTest::newRow("nothing") << QByteArray() << true << true << "" << 0 << true;
+        QTest::newRow("the header alone") << ::header << false << true << "" << 0 << true;
+        QTest::newRow("rows: t was 0 at the first row's time")
+            << ::header + row1 + row2 << false << true << "2026-12-24T08:00:00.000+01:00" << 90250
+            << true;
+        QTest::newRow("a first row whose t is not 0 puts the start before it")
+            << ::header + "2.5," + row1.mid(6) << false << true << "2026-12-24T07:59:57.500+01:00"
+            << 2500 << true;
+        QTest::newRow("the header with CRLF, as a spreadsheet saves it")
+            << ::header.chopped(1) + "\r\n" + row1 << false << true
+            << "2026-12-24T08:00:00.000+01:00" << 0 << true;
+        QTest::newRow("a row cut short")
+            << ::header + row1 + "91.000,2026-12-24T08:01:31.000+01:00,U2" << false << true
+            << "2026-12-24T08:00:00.000+01:00" << 91000 << false;
+        QTest::newRow("a series is not a journal")
+            << QByteArray("t,U1\n0,1\n") << false << false << "" << 0 << true;
+        QTest::newRow("a header with a column less is not a journal")
+            << QByteArray(::header).replace(",outcome", "") << false << false << "" << 0 << true;
+    }
+    void history()
+    {
+        QFETCH(QByteArray, text);
+        QBuffer buffer(&text);
+        QVERIFY(buffer.open(QIODevice::ReadOnly));
+        const JournalHistory history = readJournalHistory(buffer);
+        QTEST(history.empty, "empty");
+        QTEST(history.journal, "journal");
+        QFETCH(QString, start);
+        QCOMPARE(history.start.has_value(), !start.isEmpty());
+        if (history.start)
+            QCOMPARE(*history.start, at(start));
+        QTEST(int(history.lastT.count()), "lastT");
+        QTEST(history.endsWithLineBreak, "endsWithLineBreak");
+    }
+
+    void aNewJournalStartsAtItsFirstRowAndIsOnDiskAtOnce()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("journal.csv");
+        TestClock clock;
+        QString error;
+        const auto journal = Journal::open(path, &error, clock.clock());
+        QVERIFY2(journal, qPrintable(error));
+        QCOMPARE(fileContents(path), ::header);
+
+        clock.advance(30s); // waiting before the first send does not count
+        QVERIFY(journal->record(channelSend(2, "12.5"), {}));
+        QCOMPARE(fileContents(path),
+                 ::header + "0.000,2026-12-24T08:45:30.000+01:00,U2,,12.5,,,,,,,,,,,,,,,"
+                            "01 31 32 2e 35,sent\n");
+        clock.advance(1234ms);
+        QVERIFY(journal->record(clearAllSend(), "No port is open."));
+        QCOMPARE(journalRows(fileContents(path), 0, 1), (QStringList{"0.000", "1.234"}));
+        QVERIFY(fileContents(path).endsWith(",11,No port is open.\n"));
+    }
+
+    void anExistingJournalGoesOnFromItsFirstRow_data()
+    {
+        QTest::addColumn<milliseconds>("wallClockMoves"); // between the runs, besides steady
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("an hour later")
+            << milliseconds(0) << QStringList{"0.000", "5.000", "3605.000", "3607.500"};
+        QTest::newRow("the clock was put back: t stays, never going back")
+            << milliseconds(-2h) << QStringList{"0.000", "5.000", "5.000", "7.500"};
+    }
+    void anExistingJournalGoesOnFromItsFirstRow()
+    {
+        QFETCH(milliseconds, wallClockMoves);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("journal.csv");
+        TestClock clock;
+        QString error;
+        {
+            const auto first = Journal::open(path, &error, clock.clock());
+            QVERIFY2(first, qPrintable(error));
+            QVERIFY(first->record(channelSend(1, "1"), {}));
+            clock.advance(5s);
+            QVERIFY(first->record(channelSend(1, "2"), {}));
+        }
+        clock.advance(1h);
+        clock.now = clock.now.addMSecs(wallClockMoves.count());
+        const auto second = Journal::open(path, &error, clock.clock());
+        QVERIFY2(second, qPrintable(error));
+        QVERIFY(second->record(channelSend(1, "3"), {}));
+        clock.advance(2500ms);
+        QVERIFY(second->record(channelSend(1, "4"), {}));
+        const QByteArray text = fileContents(path);
+        QCOMPARE(text.count("t,time,message"), 1);
+        QTEST(journalRows(text, 0, 1), "expected");
+    }
+
+    void aRowCutShortIsNotJoined()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("journal.csv");
+        writeFile(path, ::header + "0.000,2026-12-24T08:45:00.000+01:00,U1,");
+        TestClock clock;
+        QString error;
+        const auto journal = Journal::open(path, &error, clock.clock());
+        QVERIFY2(journal, qPrintable(error));
+        QVERIFY(journal->record(clearAllSend(), {}));
+        QCOMPARE(
+            fileContents(path).split('\n').value(2),
+            QByteArray("0.000,2026-12-24T08:45:00.000+01:00,Clear all,,,,,,,,,,,,,,,,,11,sent"));
+    }
+
+    void refusedAtStart_data()
+    {
+        QTest::addColumn<QString>("name");        // in the test's folder
+        QTest::addColumn<QByteArray>("contents"); // of a file made there first
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("a folder that does not exist")
+            << "missing/journal.csv" << QByteArray()
+            << "Cannot open the journal %1: No such file or directory.";
+        QTest::newRow("a folder") << "folder" << QByteArray()
+                                  << "Cannot open the journal %1: Is a directory.";
+        QTest::newRow("a series, which a journal must not run into")
+            << "series.csv" << QByteArray("t,U1\n0,1\n")
+            << "%1 is not a journal: its first line is not the journal's header. Name a new "
+               "file, or an empty one.";
+    }
+    void refusedAtStart()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, contents);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(name);
+        if (name == "folder")
+            QVERIFY(QDir(dir.path()).mkdir(name));
+        else if (!contents.isEmpty())
+            writeFile(path, contents);
+        QString error;
+        QVERIFY(!Journal::open(path, &error));
+        QCOMPARE(error, reason.arg(path));
+        if (!contents.isEmpty())
+            QCOMPARE(fileContents(path), contents);
+    }
+
+    void aJournalThatCannotBeWrittenIsRefusedAtStart()
+    {
+        QString error;
+        QVERIFY(!Journal::open("/dev/full", &error));
+        QCOMPARE(error, QString("Cannot write the journal /dev/full: No space left on device."));
+    }
+
+    // A full disk, as the system reports it: past the size limit a write fails (EFBIG).
+    void aRowThatCannotBeWrittenSaysWhy()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("journal.csv");
+        QString error;
+        const auto journal = Journal::open(path, &error);
+        QVERIFY2(journal, qPrintable(error));
+        rlimit before{};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &before), 0);
+        const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = before;
+        limited.rlim_cur = static_cast<rlim_t>(::header.size());
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
+        const bool recorded = journal->record(clearAllSend(), {});
+        setrlimit(RLIMIT_FSIZE, &before);
+        std::signal(SIGXFSZ, previous);
+        QVERIFY(!recorded);
+        QCOMPARE(journal->lastError(),
+                 QString("Cannot write the journal %1: File too large.").arg(path));
+        QCOMPARE(fileContents(path), ::header);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestJournal)
+#include "tst_journal.moc"

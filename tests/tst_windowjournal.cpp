@@ -1,0 +1,144 @@
+// rs232-tester --journal, driven as the operator drives the window, with a pty as the device;
+// then the journal played by rs232-send into another pty.
+#include "Bytes.h"
+#include "ErrorBoxCatcher.h"
+#include "JournalFiles.h"
+#include "PtyDevice.h"
+#include "Unit1.h"
+#include "WindowJournal.h"
+
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <sys/resource.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// Types any text, one key press per character; QTest::keyClicks takes ASCII only.
+void typeText(QWidget *widget, const QString &text)
+{
+    for (const QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+} // namespace
+
+class TestWindowJournal : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void whatTheWindowSentPlaysBackByteForByte()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("afternoon.csv");
+        ErrorBoxCatcher errors;
+        PtyDevice device;
+        const std::unique_ptr<Journal> journal = startJournal(path);
+        QVERIFY(journal);
+        TForm1 window([] { return std::string(); });
+        recordMessages(window, *journal);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const auto click = [&window](const char *name) {
+            QTest::mouseClick(window.findChild<QPushButton *>(name), Qt::LeftButton);
+        };
+        const auto edit = [&window](int number) {
+            return window.findChild<QLineEdit *>(QString("Edit%1").arg(number));
+        };
+
+        QTest::keyClicks(window.port->lineEdit(), device.slavePath());
+        click("OpenRS");
+        QVERIFY2(errors.boxes().isEmpty(), qPrintable(errors.texts().join('\n')));
+
+        QTest::keyClicks(edit(2), "12.5");
+        click("Button2");
+        const QByteArray u2 = bytes({0x01, '1', '2', '.', '5'});
+        QCOMPARE(device.expectExactly(u2), QString());
+        QCOMPARE(rowsWithoutTimes(fileContents(path)),
+                 QStringList{"U2,,12.5,,,,,,,,,,,,,,,01 31 32 2e 35,sent"});
+
+        // Quotes, a comma, spaces and letters of the code page beyond ASCII, as typed.
+        const QStringList values{"12.5",  "say \"x\"", "1,5",      " -3.5", "25°", "µA",
+                                 "7",     "8",         "9",        "10",    "11",  "12",
+                                 "Ä Ö Ü", "",          "abcdefgh", "99"};
+        edit(2)->clear();
+        for (int k = 1; k <= 16; ++k)
+            typeText(edit(k), values[k - 1]);
+        click("Button17");
+        QByteArray sendAll(1, '\0');
+        for (const QString &value : values)
+            sendAll += value.toLatin1();
+        QCOMPARE(device.expectExactly(sendAll), QString());
+        QCOMPARE(rowsWithoutTimes(fileContents(path)).size(), 2);
+        QVERIFY2(
+            fileContents(path).contains(",Send all,12.5,\"say \"\"x\"\"\",\"1,5\", -3.5,25°,µA,"),
+            fileContents(path).constData());
+
+        click("Button18");
+        QCOMPARE(device.expectExactly(bytes({0x11})), QString());
+        QCOMPARE(rowsWithoutTimes(fileContents(path)).size(), 3);
+
+        click("CloseRS");
+        click("Button1");
+        QCOMPARE(errors.texts(), QStringList{"No port is open."});
+        QCOMPARE(rowsWithoutTimes(fileContents(path)).value(3),
+                 QString("U1,12.5,,,,,,,,,,,,,,,,00 31 32 2e 35,No port is open."));
+
+        PtyDevice replay;
+        QProcess send;
+        send.start(RS232_SEND, {"--port", replay.slavePath(), "--play", path});
+        QCOMPARE(replay.expectExactly(u2 + sendAll + bytes({0x11}), 5000ms), QString());
+        QVERIFY(send.waitForFinished(10'000));
+        const QString err = QString::fromUtf8(send.readAllStandardError());
+        QVERIFY2(send.exitCode() == 0, qPrintable(err));
+        QCOMPARE(err, QString("rs232-send: row 5 skipped: it was not sent: No port is open.\n"));
+    }
+
+    // A full disk, as the system reports it: past the size limit a write fails (EFBIG).
+    void aRowThatCannotBeWrittenIsShownBeforeTheSendsOwnError()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("journal.csv");
+        ErrorBoxCatcher errors;
+        const std::unique_ptr<Journal> journal = startJournal(path);
+        QVERIFY(journal);
+        TForm1 window([] { return std::string(); });
+        recordMessages(window, *journal);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        rlimit before{};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &before), 0);
+        const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = before;
+        limited.rlim_cur = static_cast<rlim_t>(QFileInfo(path).size());
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
+        QTest::mouseClick(window.findChild<QPushButton *>("Button18"), Qt::LeftButton);
+        setrlimit(RLIMIT_FSIZE, &before);
+        std::signal(SIGXFSZ, previous);
+        QCOMPARE(errors.texts(),
+                 (QStringList{QString("Cannot write the journal %1: File too large.").arg(path),
+                              "No port is open."}));
+    }
+
+    void aJournalThatCannotBeOpenedStopsTheStart()
+    {
+        ErrorBoxCatcher errors;
+        QTemporaryDir dir;
+        const QString path = dir.filePath("missing/journal.csv");
+        QVERIFY(!startJournal(path));
+        QCOMPARE(errors.texts(),
+                 QStringList{
+                     QString("Cannot open the journal %1: No such file or directory.").arg(path)});
+    }
+};
+
+QTEST_MAIN(TestWindowJournal)
+#include "tst_windowjournal.moc"

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "Journal.h"
+#include "SentMessage.h"
+
+#include <QString>
+
+#include <memory>
+
+// rs232-send --journal FILE: a row in FILE for every message it tries to write.
+
+// The journal that `path` names, or none for an empty path. When it cannot be opened, none
+// with the reason in `error`.
+std::unique_ptr<Journal> openJournal(const QString &path, QString *error);
+
+// Records `message` and its outcome (`error`, empty when it was sent) in `journal`, when there
+// is one. A row that cannot be written is a warning on standard error; the sending goes on.
+void record(Journal *journal, const SentMessage &message, const QString &error);

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "Series.h"
+
+#include <QString>
+
+#include <string>
+
+// A series' header and rows read cell by cell: which column is what, and the messages of a
+// row. Each fault is told at its place, as a spreadsheet numbers rows and columns.
+
+// "row 3, column 2: MESSAGE".
+QString atCell(int row, int column, const QString &message);
+
+// A cell fit to echo in a message (ShownText.h).
+QString shownCell(const std::string &cell);
+
+// Why a cell's bytes are no text that can be sent; empty when they are.
+QString cellFault(const std::string &cell);
+
+// The columns that the header row names; a fault in `error`.
+Series::Header readSeriesHeader(const CsvRecord &record, QString *error);
+
+// Why a journal's row is skipped, because it was not sent then, fit to echo; empty when it
+// plays, and for every row of a series without an outcome column.
+QString notSent(const CsvRecord &record, const Series::Header &header);
+
+// One row's messages, added to `step`, or the reason it cannot be sent, at its row and column.
+QString rowMessages(const CsvRecord &record, const Series::Header &header, bool allChannels,
+                    SeriesStep &step);
