@@ -67,8 +67,8 @@ RowMessage rowMessage(const QString &cell, const QStringList &values)
     const std::optional<NamedMessage> named = messageNamed(cell);
     if (!named)
         return fault(0, QStringLiteral("\"%1\" is no message; a message cell names a channel "
-                                       "(U1-U4, I1-I4, T1-T4, H1-H4), Send all or Clear all.")
-                            .arg(cell));
+                                       "(%2), Send all or Clear all.")
+                            .arg(cell, QString::fromStdString(channelRangesText())));
     switch (named->kind) {
     case MessageKind::Channel: {
         if (const int other = filledChannel(values, named->channel))

@@ -51,6 +51,8 @@ QString writeReason(const LinkError &error)
     case Code::EarlierPending:
         return QStringLiteral("the device has not yet taken the rest of an earlier message. "
                               "This message was not sent.");
+    case Code::Gone:
+        return QStringLiteral("the device is gone (unplugged or switched off).");
     default:
         return sentence(error.reason) +
                (error.reopenFailed
@@ -85,6 +87,7 @@ QString linkErrorText(const LinkError &error)
             .arg(sentence(error.reason));
     case Code::WriteShut:
     case Code::WriteFailed:
+    case Code::Gone:
     case Code::Stalled:
     case Code::EarlierPending:
         return QStringLiteral("Cannot write to port %1: %2")

@@ -23,6 +23,7 @@ struct LinkError
         LineRefused,    // configure: the port refused `baudRate` or another setting; `reason`
         WriteShut,      // a write on a link that is not open
         WriteFailed,    // a write the system refused, with its `reason`
+        Gone,           // the device went away for good: unplugged, switched off
         Stalled,        // the device took no data for `limit`; `stall` says what became of it
         EarlierPending, // the rest of an earlier, kept message is still on its way
     };

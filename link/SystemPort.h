@@ -82,6 +82,11 @@ bool showsOutputQueue(PortHandle handle);
 // the output queue leaves the port unable to write, or lets the rest of the message out later.
 bool reopenAfterFailedWrite();
 
+// Whether the device behind an open port has gone away for good: an adapter unplugged, or the
+// master end of a pty closed. The port then fails every write, and only the same adapter
+// plugged in again, opened afresh, writes again. Asks the system without waiting.
+bool lineGone(PortHandle handle);
+
 // Waits until the system has put every byte handed to it on the line, or the deadline passes.
 // `handle` is QSerialPort::handle().
 QueueWait waitUntilSent(PortHandle handle, QDeadlineTimer deadline);

@@ -9,6 +9,7 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <poll.h>
 #include <pwd.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -187,6 +188,14 @@ bool reopenAfterFailedWrite()
 {
     // tcflush() drops what is queued, and the port writes again at once.
     return false;
+}
+
+bool lineGone(PortHandle handle)
+{
+    // The kernel hangs a tty up when its device goes (usb-serial, cdc_acm, a pty's master),
+    // and a hung-up tty reports POLLHUP for good, whatever it was opened for.
+    pollfd status{handle, 0, 0};
+    return ::poll(&status, 1, 0) > 0 && (status.revents & (POLLHUP | POLLNVAL)) != 0;
 }
 
 QueueWait waitUntilSent(PortHandle handle, QDeadlineTimer deadline)

@@ -115,6 +115,26 @@ bool reopenAfterFailedWrite()
     return true;
 }
 
+bool lineGone(PortHandle handle)
+{
+    // A removed adapter's driver fails every request on the handle it had, with one of
+    // these, depending on the driver.
+    DWORD errors = 0;
+    COMSTAT status{};
+    if (ClearCommError(handle, &errors, &status))
+        return false;
+    switch (GetLastError()) {
+    case ERROR_ACCESS_DENIED:
+    case ERROR_BAD_COMMAND:
+    case ERROR_DEVICE_REMOVED:
+    case ERROR_DEV_NOT_EXIST:
+    case ERROR_GEN_FAILURE:
+        return true;
+    default:
+        return false;
+    }
+}
+
 QueueWait waitUntilSent(PortHandle handle, QDeadlineTimer deadline)
 {
     // FlushFileBuffers would wait for the line too, but without a limit.

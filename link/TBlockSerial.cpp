@@ -26,6 +26,11 @@ TBlockSerial::TBlockSerial()
 
 TBlockSerial::~TBlockSerial()
 {
+    close();
+}
+
+void TBlockSerial::close()
+{
     if (m_port.isOpen())
         m_port.close();
 }
@@ -48,6 +53,13 @@ bool TBlockSerial::fail(LinkError::Code code, const QString &reason)
     LinkError error = failure(code);
     error.reason = reason;
     return fail(std::move(error));
+}
+
+QString portLabel(const QString &portName, const QString &devicePath)
+{
+    const QString device = systemport::shownName(devicePath);
+    return device == portName || device.isEmpty() ? portName
+                                                  : QStringLiteral("%1 (%2)").arg(portName, device);
 }
 
 bool TBlockSerial::open(const QString &portName)
@@ -156,6 +168,23 @@ bool TBlockSerial::failWrite(const QString &reason)
     return fail(std::move(error));
 }
 
+bool TBlockSerial::failGone()
+{
+    // Qt would go on offering what it holds to a device that is gone; on Windows a reopen
+    // would only fail.
+    m_port.clear(QSerialPort::Output);
+    m_port.clearError();
+    return fail(LinkError::Code::Gone);
+}
+
+bool TBlockSerial::lineGone()
+{
+    if (!m_port.isOpen() || !systemport::lineGone(m_port.handle()))
+        return false;
+    failGone();
+    return true;
+}
+
 void TBlockSerial::withdraw()
 {
     const bool queueShown = systemport::showsOutputQueue(m_port.handle());
@@ -222,13 +251,21 @@ bool TBlockSerial::writeBytes(QByteArrayView bytes)
     m_error = {};
     const auto limit = writeDeadline(bytes.size());
     const QDeadlineTimer deadline(limit);
-    if (m_kept && !finishKept(deadline))
+    // A device that went away fails with the system's general "Input/output error", or leaves
+    // a stall behind; the operator is told what happened instead.
+    if (lineGone())
         return false;
+    if (m_kept && !finishKept(deadline)) {
+        lineGone();
+        return false;
+    }
 
     m_port.clearError();
     if (m_port.write(bytes.data(), bytes.size()) != bytes.size())
-        return failWrite(m_port.errorString());
+        return lineGone() ? false : failWrite(m_port.errorString());
     const QueueWait wait = drain(deadline);
+    if (!wait.sent() && lineGone())
+        return false;
     if (wait.outcome == QueueWait::Outcome::Deadline)
         return failStalled(bytes.size(), limit);
     if (wait.outcome == QueueWait::Outcome::Failed)

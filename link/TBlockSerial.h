@@ -11,6 +11,10 @@
 
 #include <optional>
 
+// A port as messages name it: the name given, and the device it stands for where that differs,
+// "ttyUSB0 (/dev/ttyUSB0)".
+QString portLabel(const QString &portName, const QString &devicePath);
+
 // The program's one connection to a serial port. It only writes: the device never answers.
 //
 // Every operation returns whether it succeeded; on failure error() says what failed, on which
@@ -32,6 +36,11 @@ public:
     // refused without being opened.
     bool open(const QString &portName);
 
+    // Closes the port if it is open, dropping DTR and RTS; a later open() may open it again.
+    // A port whose device went away is to be closed at once: while it is held, the system
+    // keeps the name, and the adapter plugged in again would get another one.
+    void close();
+
     // Sets the line; the port must be open.
     bool configure(const LineSettings &settings = deviceLine);
 
@@ -52,15 +61,23 @@ public:
     bool writeBytes(QByteArrayView bytes);
     bool writeByte(char byte);
 
+    // Whether the device behind the open port has gone away for good (unplugged, switched
+    // off); lastError() then says so. Asks the system without waiting, so a long pause between
+    // writes can look often.
+    bool lineGone();
+
     bool isOpen() const;
     const LinkError &error() const { return m_error; }
     QString lastError() const { return linkErrorText(m_error); }
+    QString portName() const { return m_name; } // as given to open()
+    QString device() const { return m_device; } // what it names
 
 private:
     bool openDevice();
     bool fail(LinkError error);
     bool fail(LinkError::Code code, const QString &reason = {});
     bool failWrite(const QString &reason);
+    bool failGone();
     bool failStalled(qint64 size, std::chrono::milliseconds limit);
     bool finishKept(const QDeadlineTimer &deadline);
     QueueWait drain(const QDeadlineTimer &deadline);

@@ -11,36 +11,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string attribute(const std::string &folder, const char *name)
-{
-    return cleanSystemText(firstLine(folder + "/" + name));
-}
-
 // The last part of where a link points ("ftdi_sio" for a driver link); empty when the link is
 // missing.
 std::string linkName(const std::string &link)
 {
     const std::optional<std::string> target = linkTarget(link);
     return target ? target->substr(target->rfind('/') + 1) : std::string();
-}
-
-std::string parentOf(const std::string &folder)
-{
-    const std::size_t slash = folder.rfind('/');
-    return slash == std::string::npos ? std::string() : folder.substr(0, slash);
-}
-
-// The USB device above `device` and its vendor id: the nearest ancestor that has one. A USB
-// serial tty hangs off an interface, or off a port of an interface, so a few levels are enough.
-std::pair<std::string, std::string> usbDeviceAbove(std::string device)
-{
-    for (int level = 0; level < 4 && !device.empty(); ++level) {
-        std::string vendor = attribute(device, "idVendor");
-        if (!vendor.empty())
-            return {device, vendor};
-        device = parentOf(device);
-    }
-    return {};
 }
 
 // The driver that found the hardware, and its bus, "serial8250 (platform)". Newer kernels put
@@ -68,6 +44,17 @@ unsigned long long inodeOf(const std::string &folder)
 }
 
 } // namespace
+
+std::pair<std::string, std::string> usbDeviceAbove(std::string device)
+{
+    for (int level = 0; level < 4 && !device.empty(); ++level) {
+        std::string vendor = attribute(device, "idVendor");
+        if (!vendor.empty())
+            return {device, vendor};
+        device = parentOf(device);
+    }
+    return {};
+}
 
 PortFacts sysfsPortFacts(const fs::path &classTty, const std::string &name)
 {

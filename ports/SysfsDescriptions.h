@@ -5,12 +5,18 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <utility>
 
 // What sysfs says of the tty `name` under `classTty` (normally /sys/class/tty). For a port on
 // USB: the USB device's manufacturer, product, serial number and vendor:product id. For any
 // other port: its driver and bus; the serial-base layer of newer kernels is looked through to
 // the driver that found the hardware. Reads attributes only; opens no device.
 PortFacts sysfsPortFacts(const std::filesystem::path &classTty, const std::string &name);
+
+// The USB device above the hardware folder `device` of a tty, and its vendor id: the nearest
+// ancestor that has one. A USB serial tty hangs off an interface, or off a port of an
+// interface, so a few levels are looked at. Both empty when the tty is on no USB.
+std::pair<std::string, std::string> usbDeviceAbove(std::string device);
 
 // udev's stable names under `byIdFolder` (normally /dev/serial/by-id), keyed by the tty each
 // one links to ("ttyUSB0"). Where several name one tty, the first in name order is kept.

@@ -1,5 +1,7 @@
 #include "SysfsFiles.h"
 
+#include "PortDescription.h"
+
 #include <climits>
 #include <fcntl.h>
 #include <unistd.h>
@@ -50,4 +52,15 @@ std::string firstLine(const std::string &file)
         return {};
     const std::string_view text(buffer, static_cast<std::size_t>(length));
     return std::string(text.substr(0, text.find('\n')));
+}
+
+std::string attribute(const std::string &folder, const char *name)
+{
+    return cleanSystemText(firstLine(folder + "/" + name));
+}
+
+std::string parentOf(const std::string &folder)
+{
+    const std::size_t slash = folder.rfind('/');
+    return slash == std::string::npos ? std::string() : folder.substr(0, slash);
 }

@@ -16,3 +16,10 @@ std::optional<std::string> followLink(const std::string &link);
 // The first line of a small file such as a sysfs attribute, without its line break; empty when
 // it cannot be read.
 std::string firstLine(const std::string &file);
+
+// The attribute `name` of the sysfs folder `folder`, cleaned for showing (cleanSystemText());
+// empty when it is missing.
+std::string attribute(const std::string &folder, const char *name);
+
+// The folder that holds `folder`; empty for a name without "/".
+std::string parentOf(const std::string &folder);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AdapterIdentity.h"
 #include "PortListFailure.h"
 
 #include <string>
@@ -17,3 +18,7 @@ PortNames systemPortNames();
 // knows nothing of a port. Reads only what the system lists, and never fails for a port it
 // cannot describe.
 std::vector<std::string> systemPortDescriptions(const std::vector<std::string> &names);
+
+// The adapter behind `devicePath`, a device as systemport::devicePath() gives it
+// ("/dev/ttyUSB0", "COM3"). Reads what the system records; opens no device.
+AdapterIdentity systemAdapterIdentity(const std::string &devicePath);

@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <thread>
+
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
@@ -452,7 +454,7 @@ private Q_SLOTS:
         QVERIFY(!link.writeBytes(QByteArray("\x01"
                                             "12.5",
                                             5)));
-        QCOMPARE(link.error().code, LinkError::Code::WriteFailed);
+        QCOMPARE(link.error().code, LinkError::Code::Gone);
         QCOMPARE(link.error().port, device.slavePath());
 
         const auto cpuBefore = cpuTime();
@@ -462,6 +464,44 @@ private Q_SLOTS:
                  qPrintable(QString("%1 us of CPU in 500 ms idle").arg(cpuUsed.count())));
         QVERIFY(!link.writeByte(0x11)); // still fails, still reports
         QVERIFY(link.isOpen());
+    }
+
+    void goneDeviceIsToldWithoutAWrite()
+    {
+        PtyDevice device;
+        TBlockSerial link;
+        QVERIFY(!link.lineGone()); // nothing open is nothing gone
+        QVERIFY(link.open(device.slavePath()) && link.configure());
+        QVERIFY(!link.lineGone());
+        device.stopReading(); // a stalled device is still there
+        QVERIFY(!link.lineGone());
+        device.resumeReading();
+        QVERIFY(link.lastError().isEmpty());
+
+        device.hangUp();
+        QVERIFY(link.lineGone());
+        QCOMPARE(link.lastError(), "Cannot write to port " + device.slavePath() +
+                                       ": the device is gone (unplugged or switched off).");
+    }
+
+    // The kernel fails what a write still waits for once the device is gone.
+    void unplugDuringAWriteEndsItAsGone()
+    {
+        PtyDevice device;
+        TBlockSerial link;
+        QVERIFY(link.open(device.slavePath()) && link.configure());
+        device.stopReading();
+        std::thread unplug([&device] {
+            std::this_thread::sleep_for(200ms);
+            device.hangUp();
+        });
+        const bool written = link.writeBytes(QByteArray("\x01"
+                                                        "12.5",
+                                                        5));
+        unplug.join();
+        QVERIFY(!written);
+        QCOMPARE(link.lastError(), "Cannot write to port " + device.slavePath() +
+                                       ": the device is gone (unplugged or switched off).");
     }
 
     void stalledDeviceTimesOutAndNothingStaleArrivesLater()

@@ -72,6 +72,38 @@ private:
     int m_failAt = 0;
 };
 
+// A port whose device goes at `goneAt` and, with `backAt`, comes back then as the same
+// adapter: what reconnect() waits for.
+class UnpluggingPort : public FakePort
+{
+public:
+    UnpluggingPort(FakeClock &clock, Microseconds goneAt, std::optional<Microseconds> backAt)
+        : FakePort(clock)
+        , m_clock(clock)
+        , m_goneAt(goneAt)
+        , m_backAt(backAt)
+    {}
+    bool write(const QByteArray &message) override
+    {
+        return !lineLost() && FakePort::write(message);
+    }
+    bool lineLost() override { return !m_back && m_clock.now() >= m_goneAt; }
+    bool reconnect() override
+    {
+        if (!lineLost() || !m_backAt)
+            return false;
+        m_clock.sleepUntil(*m_backAt);
+        m_back = true;
+        return true;
+    }
+
+private:
+    FakeClock &m_clock;
+    Microseconds m_goneAt;
+    std::optional<Microseconds> m_backAt;
+    bool m_back = false;
+};
+
 Series series(const QByteArray &csv, std::optional<Microseconds> every = {})
 {
     SeriesOptions options;
@@ -238,6 +270,73 @@ private Q_SLOTS:
             QCOMPARE(seen.last().sent, failAtWrite == 0);
             QCOMPARE(seen.last().step, (written - 1) / 4 + 1);
         }
+    }
+
+    void stepsDueWhileThePortWasAwayAreSkipped_data()
+    {
+        QTest::addColumn<int>("everyMs"); // 0: untimed
+        QTest::addColumn<int>("goneAtMs");
+        QTest::addColumn<int>("backAtMs"); // 0: never
+        QTest::addColumn<QStringList>("written");
+        QTest::addColumn<QStringList>("skipped");
+        QTest::addColumn<int>("end");
+        QTest::newRow("gone between steps, back after three came due")
+            << 100 << 150 << 480 << QStringList{"0.0 00 31", "100.0 00 32", "500.0 00 36"}
+            << QStringList{"3 steps that came due while the port was away were skipped: steps 3 "
+                           "to 5."}
+            << int(PlayResult::Played);
+        QTest::newRow("gone as a step is written, back before the next")
+            << 100 << 200 << 250
+            << QStringList{"0.0 00 31", "100.0 00 32", "300.0 00 34", "400.0 00 35", "500.0 00 36"}
+            << QStringList{"1 step that came due while the port was away was skipped: step 3 "
+                           "(row 4)."}
+            << int(PlayResult::Played);
+        QTest::newRow("gone and back before the next step is due")
+            << 100 << 120 << 150 << QStringList{"0.0 00 31",   "100.0 00 32", "200.0 00 33",
+                                                "300.0 00 34", "400.0 00 35", "500.0 00 36"}
+            << QStringList{} << int(PlayResult::Played);
+        QTest::newRow("gone past the last step")
+            << 100 << 150 << 900 << QStringList{"0.0 00 31", "100.0 00 32"}
+            << QStringList{"4 steps that came due while the port was away were skipped: steps 3 "
+                           "to 6."}
+            << int(PlayResult::Played);
+        QTest::newRow("untimed: the step not begun goes when the port is back")
+            << 0 << 40 << 60 << QStringList{"0.0 00 31",   "60.0 00 32",  "111.0 00 33",
+                                            "162.1 00 34", "213.1 00 35", "264.2 00 36"}
+            << QStringList{} << int(PlayResult::Played);
+        QTest::newRow("not back") << 100 << 150 << 0 << QStringList{"0.0 00 31", "100.0 00 32"}
+                                  << QStringList{} << int(PlayResult::WriteFailed);
+    }
+    void stepsDueWhileThePortWasAwayAreSkipped()
+    {
+        QFETCH(int, everyMs);
+        QFETCH(int, goneAtMs);
+        QFETCH(int, backAtMs);
+        QFETCH(QStringList, written);
+        QFETCH(QStringList, skipped);
+        QFETCH(int, end);
+        const Series played =
+            series("U1\n1\n2\n3\n4\n5\n6\n",
+                   everyMs ? std::optional<Microseconds>(std::chrono::milliseconds(everyMs))
+                           : std::nullopt);
+        FakeClock clock;
+        UnpluggingPort port(clock, std::chrono::milliseconds(goneAtMs),
+                            backAtMs
+                                ? std::optional<Microseconds>(std::chrono::milliseconds(backAtMs))
+                                : std::nullopt);
+        QStringList skippedSeen;
+        PlayHooks hooks;
+        hooks.skipped = [&](const SkippedSteps &steps) {
+            skippedSeen << skippedStepsText(steps);
+        };
+        const PlayResult result = play(played, {}, clock, port, hooks);
+        QCOMPARE(int(result.end), end);
+        QCOMPARE(port.log, written);
+        QCOMPARE(skippedSeen, skipped);
+        QCOMPARE(result.stepsSent + result.stepsSkipped,
+                 end == PlayResult::Played ? 6 : written.size());
+        if (end == PlayResult::WriteFailed)
+            QCOMPARE(result.stepInProgress, 3);
     }
 
     void boundsTheSchedule_data()

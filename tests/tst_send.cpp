@@ -145,6 +145,10 @@ private Q_SLOTS:
         QTest::newRow("no value") << QStringList{"U1"} << "CHANNEL=VALUE";
         QTest::newRow("nothing to send") << QStringList{} << "Nothing to send";
         QTest::newRow("an unknown option") << QStringList{"--fast"} << "fast";
+        QTest::newRow("reconnect without a duration")
+            << QStringList{"--reconnect", "soon", "U1=1"} << "--reconnect takes a duration";
+        QTest::newRow("reconnect with list")
+            << QStringList{"--reconnect", "5s", "--list"} << "--list sends nothing";
     }
     void usageErrorsSendNothing()
     {
@@ -464,6 +468,62 @@ private Q_SLOTS:
         QVERIFY2(err.contains("the program ran late (it was stopped, or the system was busy)"),
                  qPrintable(err));
         QVERIFY2(err.contains("the step before was still on the line"), qPrintable(err));
+    }
+
+    void unplugEndsThePlayAtOnce_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("reconnect");
+        QTest::newRow("between steps") << QStringList{"--every", "5s"} << false;
+        QTest::newRow("between steps, with a reconnect the adapter cannot have")
+            << QStringList{"--every", "5s", "--reconnect", "10s"} << true;
+    }
+
+    // A pty is no adapter the system can tell from another: --reconnect says so at the start,
+    // and the play ends as without it.
+    void unplugEndsThePlayAtOnce()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, reconnect);
+        const SeriesFile series("U1\n1\n2\n3\n");
+        PtyDevice device;
+        QProcess send;
+        send.start(RS232_SEND,
+                   QStringList{"--port", device.slavePath(), "--play", series.path()} + arguments);
+        QCOMPARE(device.read(2, 5000ms), QByteArray("\x00"
+                                                    "1",
+                                                    2));
+        device.hangUp();
+        QVERIFY2(send.waitForFinished(1500), "still playing 1.5 s after the unplug");
+        QCOMPARE(send.exitCode(), 1);
+        const QString err = QString::fromUtf8(send.readAllStandardError());
+        const QString warning = "rs232-send: warning: --reconnect: the adapter of " +
+                                device.slavePath() +
+                                " cannot be told from another, so it is not opened again after "
+                                "an unplug.\n";
+        const QString gone = "rs232-send: step 2 (row 3): Cannot write to port " +
+                             device.slavePath() +
+                             ": the device is gone (unplugged or switched off).";
+        const QString count = "; failed after 1 steps\n";
+        QCOMPARE(err, reconnect ? warning + gone +
+                                      " Its adapter cannot be told from another, so it is not "
+                                      "opened again." +
+                                      count
+                                : gone + count);
+    }
+
+    void reconnectOfAPtyWarnsAndSendsAsUsual()
+    {
+        PtyDevice device;
+        const Run run = runSend({"--port", device.slavePath(), "--reconnect", "5s", "U2=12.5"});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.err, "rs232-send: warning: --reconnect: the adapter of " + device.slavePath() +
+                              " cannot be told from another, so it is not opened again after an "
+                              "unplug.\n");
+        QCOMPARE(device.expectExactly(QByteArray("\x01"
+                                                 "12.5",
+                                                 5)),
+                 QString());
     }
 
     void helpAndVersion()

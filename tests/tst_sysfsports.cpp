@@ -1,12 +1,17 @@
+#include "AdapterIdentity.h"
 #include "DeviceOrder.h"
 #include "PortListFailure.h"
 #include "SysfsDescriptions.h"
+#include "SysfsIdentity.h"
 #include "SysfsPorts.h"
+#include "SystemPorts.h"
 
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <fstream>
+#include <pty.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using Names = std::vector<std::string>;
@@ -94,6 +99,30 @@ private:
     QTemporaryDir m_dir;
     fs::path m_root;
     int m_unplugged = 0;
+};
+
+// An FTDI-like adapter on the hub port `socket` as ttyUSB0: its USB device, interface 0 and
+// the usb-serial port `port` of it.
+struct Adapter
+{
+    std::string socket = "1-1";
+    std::string product = "6001";
+    std::string serial = "A1";
+    std::string port = "0";
+
+    std::string usb() const { return "pci0000:00/0000:00:14.0/usb1/" + socket; }
+
+    void plugInto(SysTree &sys) const
+    {
+        const std::string interface = usb() + "/" + socket + ":1.0";
+        sys.addTty("ttyUSB0", interface + "/ttyUSB0");
+        sys.setAttribute(usb(), "idVendor", "0403");
+        sys.setAttribute(usb(), "idProduct", product);
+        if (!serial.empty())
+            sys.setAttribute(usb(), "serial", serial);
+        sys.setAttribute(interface, "bInterfaceNumber", "00");
+        sys.setAttribute(interface + "/ttyUSB0", "port_number", port);
+    }
 };
 
 } // namespace
@@ -325,6 +354,133 @@ private Q_SLOTS:
                                                         (sys.byId() / "usb-B2").string()});
         sys.remove(usb, "ttyUSB0");
         QCOMPARE(describer.describe({"ttyUSB0"}), Names{"" + (sys.byId() / "usb-B2").string()});
+    }
+
+    void identityTellsAdaptersApart_data()
+    {
+        QTest::addColumn<QString>("firstSerial");
+        QTest::addColumn<QString>("socket");
+        QTest::addColumn<QString>("serial");
+        QTest::addColumn<QString>("product");
+        QTest::addColumn<QString>("port");
+        QTest::addColumn<bool>("same");
+        QTest::newRow("same adapter, same socket") << "A1"
+                                                   << "1-1"
+                                                   << "A1"
+                                                   << "6001"
+                                                   << "0" << true;
+        QTest::newRow("same adapter, another socket") << "A1"
+                                                      << "1-2"
+                                                      << "A1"
+                                                      << "6001"
+                                                      << "0" << true;
+        QTest::newRow("another adapter of the model") << "A1"
+                                                      << "1-1"
+                                                      << "B2"
+                                                      << "6001"
+                                                      << "0" << false;
+        QTest::newRow("another port of the adapter") << "A1"
+                                                     << "1-1"
+                                                     << "A1"
+                                                     << "6001"
+                                                     << "1" << false;
+        QTest::newRow("another model with the serial number") << "A1"
+                                                              << "1-1"
+                                                              << "A1"
+                                                              << "6010"
+                                                              << "0" << false;
+        QTest::newRow("no serial number, same socket") << ""
+                                                       << "1-1"
+                                                       << ""
+                                                       << "6001"
+                                                       << "0" << true;
+        QTest::newRow("no serial number, another socket") << ""
+                                                          << "1-2"
+                                                          << ""
+                                                          << "6001"
+                                                          << "0" << false;
+        QTest::newRow("no serial number, another model in the socket") << ""
+                                                                       << "1-1"
+                                                                       << ""
+                                                                       << "6010"
+                                                                       << "0" << false;
+        QTest::newRow("a serial number where there was none") << ""
+                                                              << "1-1"
+                                                              << "A1"
+                                                              << "6001"
+                                                              << "0" << false;
+    }
+
+    void identityTellsAdaptersApart()
+    {
+        QFETCH(QString, firstSerial);
+        QFETCH(QString, socket);
+        QFETCH(QString, serial);
+        QFETCH(QString, product);
+        QFETCH(QString, port);
+        QFETCH(bool, same);
+        SysTree sys;
+        Adapter first;
+        first.serial = firstSerial.toStdString();
+        first.plugInto(sys);
+        const AdapterIdentity before = sysfsAdapterIdentity(sys.classTty(), "ttyUSB0");
+        sys.remove(first.usb(), "ttyUSB0");
+        QCOMPARE(sysfsAdapterIdentity(sys.classTty(), "ttyUSB0").known(), false);
+
+        const Adapter second{socket.toStdString(), product.toStdString(), serial.toStdString(),
+                             port.toStdString()};
+        second.plugInto(sys);
+        const AdapterIdentity after = sysfsAdapterIdentity(sys.classTty(), "ttyUSB0");
+        QVERIFY(before.known() && after.known());
+        QVERIFY2(sameAdapter(before, after) == same,
+                 qPrintable(QString::fromStdString(before.text + " | " + after.text)));
+    }
+
+    void identityOfEachKindOfPort()
+    {
+        SysTree sys;
+        Adapter ftdi;
+        ftdi.plugInto(sys);
+        const std::string acm = "pci0000:00/0000:00:14.0/usb1/1-3";
+        sys.addTty("ttyACM0", acm + "/1-3:1.0");
+        sys.setAttribute(acm, "idVendor", "2341");
+        sys.setAttribute(acm, "idProduct", "0043");
+        sys.setAttribute(acm + "/1-3:1.0", "bInterfaceNumber", "00");
+        sys.addTty("ttyS1", "platform/serial8250", "4");
+        sys.addVirtualTty("tty0");
+        const std::string devices = (sys.classTty() / "../../devices").lexically_normal().string();
+
+        QCOMPARE(sysfsAdapterIdentity(sys.classTty(), "ttyUSB0").text,
+                 std::string("usb 0403:6001 serial A1 interface 00 port 0"));
+        QCOMPARE(sysfsAdapterIdentity(sys.classTty(), "ttyACM0").text,
+                 "usb 2341:0043 at " + devices + "/" + acm + "/1-3:1.0 port 0");
+        QCOMPARE(sysfsAdapterIdentity(sys.classTty(), "ttyS1").text,
+                 "ttyS1 at " + devices + "/platform/serial8250");
+        for (const char *unknown : {"tty0", "ttyUSB9"}) {
+            const AdapterIdentity identity = sysfsAdapterIdentity(sys.classTty(), unknown);
+            QVERIFY(!identity.known());
+            QVERIFY(!sameAdapter(identity, identity)); // nothing known is nothing to match
+        }
+    }
+
+    // The system's reader finds a device's tty by its number, whatever the path to it.
+    void systemIdentityIsTheSysfsOne()
+    {
+        for (const std::string &name : systemPortNames().names) {
+            const AdapterIdentity identity = systemAdapterIdentity("/dev/" + name);
+            QVERIFY2(identity.known(), name.c_str());
+            QCOMPARE(identity.text, sysfsAdapterIdentity("/sys/class/tty", name).text);
+        }
+        int master = -1;
+        int slave = -1;
+        char path[256] = {};
+        QCOMPARE(::openpty(&master, &slave, path, nullptr, nullptr), 0);
+        const AdapterIdentity pty = systemAdapterIdentity(path);
+        ::close(slave);
+        ::close(master);
+        QVERIFY(!pty.known());
+        QVERIFY(!systemAdapterIdentity("/dev/null").known());
+        QVERIFY(!systemAdapterIdentity("/dev/rs232-tester-missing").known());
     }
 
     void noPortsGiveAnEmptyList()

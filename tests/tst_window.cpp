@@ -1,10 +1,12 @@
 // The window, driven as the operator drives it: typing, clicking, pasting, with a pty as
 // the device and every error box answered and recorded.
+#include "AdapterIdentity.h"
 #include "Bytes.h"
 #include "CommaList.h"
 #include "Controls.h"
 #include "DropDown.h"
 #include "ErrorBoxCatcher.h"
+#include "PortLink.h"
 #include "PtyDevice.h"
 #include "SerialPortList.h"
 #include "SysfsPorts.h"
@@ -40,11 +42,15 @@ TForm1::PortLister listing(std::string text)
 }
 
 // A shown window with no listed ports, a pty as the device and a catcher for error boxes.
+// Ptys are no adapters, so the test says which adapter each device is: by its path.
 struct Session
 {
     ErrorBoxCatcher errors;
     PtyDevice device;
-    TForm1 window{listing("")};
+    QHash<QString, QString> adapters;
+    TForm1 window{listing(""), {}, [this](const QString &devicePath) {
+                      return AdapterIdentity{adapters.value(devicePath).toStdString()};
+                  }};
 
     Session()
     {
@@ -77,7 +83,26 @@ struct Session
     }
 
     bool noLinkShown() { return button("OpenRS")->isEnabled() && !button("CloseRS")->isEnabled(); }
+
+    // Opens the device by `link` as adapter A, then unplugs it: the link goes, then the pty.
+    // `typed` goes into the port box while the port is open.
+    void openThenUnplug(PortLink &link, const QString &typed = {})
+    {
+        QVERIFY(link.pointAt(device));
+        adapters[device.slavePath()] = "adapter A";
+        openPort(link.path());
+        QVERIFY(!noLinkShown());
+        QTest::keyClicks(findPortBox(window)->lineEdit(), typed);
+        link.remove();
+        device.hangUp();
+        QTRY_COMPARE(errors.boxes().size(), 1);
+    }
 };
+
+const QString goneText = QStringLiteral(
+    "Port %1 is gone: its device was unplugged or switched off. The port is closed.");
+const QString comesBackText =
+    QStringLiteral(" It opens again by itself when the same adapter comes back.");
 
 } // namespace
 
@@ -569,21 +594,107 @@ private Q_SLOTS:
                  qPrintable(s.errors.texts().join('\n')));
     }
 
-    void failedWritesAreShownOncePerClickAndKeepTheLink()
+    void unplugIsShownOnceAndCloses_data()
     {
+        QTest::addColumn<QString>("sender");
+        QTest::newRow("idle") << "";
+        QTest::newRow("sending a channel") << "Button2";
+        QTest::newRow("sending all") << "Button17";
+        QTest::newRow("clearing all") << "Button18";
+    }
+
+    // The pty's own node under /dev/pts goes with its master, as /dev/ttyUSB0 goes with its
+    // adapter; a click before the window has heard of it finds the line gone.
+    void unplugIsShownOnceAndCloses()
+    {
+        QFETCH(QString, sender);
         Session s;
         s.open();
         QTest::keyClicks(s.edit(2), "12.5");
         s.device.hangUp();
+        if (!sender.isEmpty())
+            s.click(sender);
+        QTRY_COMPARE(s.errors.boxes().size(), 1);
+        QCOMPARE(s.errors.texts().front(), goneText.arg(s.device.slavePath()));
+        QVERIFY(s.noLinkShown());
+        QTest::qWait(200);
+        QCOMPARE(s.errors.boxes().size(), 1);
         s.click("Button2");
+        QCOMPARE(s.errors.texts().last(), QString("No port is open."));
+    }
+
+    void onlyTheSameAdapterIsOpenedAgain()
+    {
+        Session s;
+        PtyDevice other;
+        PtyDevice same;
+        PortLink link;
+        QTest::keyClicks(s.edit(2), "12.5");
+        const QString accessibleBefore = findPortBox(s.window)->accessibleDescription();
+        s.openThenUnplug(link);
+        const QString label = QString("%1 (%2)").arg(link.path(), s.device.slavePath());
+        QCOMPARE(s.errors.texts().front(), goneText.arg(label) + comesBackText);
+        QVERIFY(s.noLinkShown());
+        const QString waiting = "Port " + link.path() +
+                                " is gone; it opens again by itself when the same adapter "
+                                "comes back.";
+        QCOMPARE(findPortBox(s.window)->accessibleDescription(), waiting + " " + accessibleBefore);
+
+        s.adapters[other.slavePath()] = "adapter B";
+        QVERIFY(link.pointAt(other));
+        const QString refused =
+            "A different adapter is on " + link.path() + " now; it is not opened by itself.";
+        QTRY_VERIFY2(findPortBox(s.window)->toolTip().contains(refused),
+                     qPrintable(findPortBox(s.window)->toolTip()));
+        QCOMPARE(findPortBox(s.window)->accessibleDescription(), refused + " " + accessibleBefore);
+        QVERIFY(s.noLinkShown());
         s.click("Button2");
+        QCOMPARE(s.errors.texts().last(), QString("No port is open."));
+        QCOMPARE(other.readFor(200ms), QByteArray());
+
+        link.remove();
+        s.adapters[same.slavePath()] = "adapter A";
+        QVERIFY(link.pointAt(same));
+        QTRY_VERIFY(!s.noLinkShown());
+        const QString reopened =
+            "Opened again by itself: the same adapter came back on " + link.path() + ".";
+        QVERIFY2(findPortBox(s.window)->toolTip().contains(reopened),
+                 qPrintable(findPortBox(s.window)->toolTip()));
+        QCOMPARE(findPortBox(s.window)->accessibleDescription(), reopened + " " + accessibleBefore);
+        s.click("Button2");
+        QCOMPARE(same.expectExactly(bytes({0x01, '1', '2', '.', '5'})), QString());
         QCOMPARE(s.errors.boxes().size(), 2);
-        for (const QString &text : s.errors.texts())
-            QVERIFY2(text.startsWith("Cannot write to port " + s.device.slavePath()),
-                     qPrintable(text));
-        QVERIFY(!s.button("OpenRS")->isEnabled()); // still held: Close is how to let go
+
+        // Close is the operator's again, and says nothing more.
         s.click("CloseRS");
         QVERIFY(s.noLinkShown());
+        QCOMPARE(findPortBox(s.window)->accessibleDescription(), accessibleBefore);
+    }
+
+    void anotherNameInTheBoxEndsTheWait_data()
+    {
+        QTest::addColumn<bool>("whileOpen");
+        QTest::newRow("typed while the port was open") << true;
+        QTest::newRow("typed after the unplug") << false;
+    }
+
+    void anotherNameInTheBoxEndsTheWait()
+    {
+        QFETCH(bool, whileOpen);
+        Session s;
+        PtyDevice same;
+        PortLink link;
+        s.openThenUnplug(link, whileOpen ? "x" : "");
+        const QString label = QString("%1 (%2)").arg(link.path(), s.device.slavePath());
+        QCOMPARE(s.errors.texts().front(), goneText.arg(label) + (whileOpen ? "" : comesBackText));
+        if (!whileOpen)
+            QTest::keyClicks(findPortBox(s.window)->lineEdit(), "x");
+
+        s.adapters[same.slavePath()] = "adapter A";
+        QVERIFY(link.pointAt(same));
+        QTest::qWait(300);
+        QVERIFY(s.noLinkShown());
+        QCOMPARE(findPortBox(s.window)->toolTip(), QString());
     }
 
     void stalledDeviceIsReportedAndGetsNoStaleBytes()

@@ -87,13 +87,23 @@ void PortBox::showPopup()
     QComboBox::showPopup();
 }
 
+void PortBox::setNote(const QString &note)
+{
+    m_note = note;
+    showDescriptionOf(currentText());
+}
+
 void PortBox::showDescriptionOf(const QString &text)
 {
     const int index = findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
-    setToolTip(index < 0 ? QString() : itemData(index, Qt::ToolTipRole).toString());
+    const QString tip = index < 0 ? QString() : itemData(index, Qt::ToolTipRole).toString();
+    setToolTip(m_note.isEmpty() ? tip
+                                : Qt::convertFromPlainText(m_note, Qt::WhiteSpaceNormal) + tip);
     const QString description =
         index < 0 ? QString() : itemData(index, Qt::AccessibleDescriptionRole).toString();
-    setAccessibleDescription(description.isEmpty() ? portBoxText().description : description);
+    const QString accessible = description.isEmpty() ? portBoxText().description : description;
+    setAccessibleDescription(m_note.isEmpty() ? accessible
+                                              : m_note + QLatin1Char(' ') + accessible);
 }
 
 void PortBox::fitDropDownToEntries()

@@ -36,6 +36,10 @@ public:
 
     void showPopup() override;
 
+    // A word on the open port's state ("Opened again by itself: …"), put before the port's
+    // description in the tooltip and before the box's accessible description; empty for none.
+    void setNote(const QString &note);
+
 Q_SIGNALS:
     void listFailed(const QString &reason);
 
@@ -46,4 +50,5 @@ private:
     Lister m_list;
     Describer m_describe;
     bool m_failing = false;
+    QString m_note;
 };

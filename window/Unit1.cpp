@@ -4,6 +4,7 @@
 #include "AppTitle.h"
 #include "EnterPresses.h"
 #include "ErrorBox.h"
+#include "Layout.h"
 #include "Messages.h"
 #include "SerialPortList.h"
 #include "SystemPorts.h"
@@ -16,31 +17,14 @@
 
 #include <memory>
 
+using namespace layout;
+
 namespace {
 
 // The one link to the device: held from a successful Open until Close.
 std::unique_ptr<TBlockSerial> Serial;
 // The window whose Open made it, which alone lets it go when it closes.
 const TForm1 *SerialOpener = nullptr;
-
-// The layout is fixed in pixels at 96 dpi; nothing is anchored, so resizing moves nothing.
-constexpr QSize clientSize{353, 390};
-constexpr QRect openRect{279, 43, 65, 25};
-constexpr QRect portRect{279, 16, 65, 21};
-constexpr QRect closeRect{279, 74, 65, 25};
-constexpr QRect sendAllRect{280, 121, 65, 27};
-constexpr QRect clearAllRect{279, 154, 65, 25};
-
-constexpr int groupLeft = 8;
-constexpr int groupTop = 8;
-constexpr int groupPitch = 95;
-constexpr QSize groupSize{265, 89};
-constexpr int columnLeft = 8;
-constexpr int columnPitch = 63;
-constexpr int valueTop = 24;
-constexpr int buttonTop = 51;
-constexpr QSize valueSize{57, 21};
-constexpr QSize buttonSize{57, 25};
 
 // The Polish names of the four quantities, one group box each.
 const std::array<QString, 4> groupCaptions{
@@ -69,7 +53,8 @@ QPushButton *makeButton(QWidget *parent, const QString &name, const QString &cap
 
 } // namespace
 
-TForm1::TForm1(PortLister listPorts, PortDescriber describePorts, QWidget *parent)
+TForm1::TForm1(PortLister listPorts, PortDescriber describePorts, AdapterIdentifier identify,
+               QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("Form1"));
@@ -99,6 +84,12 @@ TForm1::TForm1(PortLister listPorts, PortDescriber describePorts, QWidget *paren
     describe(port, portBoxText());
     connect(port, &PortBox::listFailed, this,
             [this](const QString &reason) { showErrorBox(this, reason); });
+    keeper = new PortKeeper(
+        std::move(identify),
+        [this](const QString &name, QString *error) { return openLink(name, error); }, this);
+    connect(keeper, &PortKeeper::gone, this, &TForm1::portGone);
+    connect(keeper, &PortKeeper::noted, port, &PortBox::setNote);
+    connect(port, &QComboBox::currentTextChanged, keeper, &PortKeeper::nameShown);
 
     CloseRS = makeButton(this, QStringLiteral("CloseRS"), QStringLiteral("Close"), closeRect,
                          closeButtonText());
@@ -185,21 +176,41 @@ void TForm1::FormCreate()
 
 void TForm1::OpenRSClick()
 {
+    QString error;
+    const QString name = port->currentText();
+    if (const std::optional<QString> device = openLink(name, &error))
+        keeper->follow(name, *device);
+    else
+        showErrorBox(this, error);
+}
+
+std::optional<QString> TForm1::openLink(const QString &name, QString *error)
+{
     auto link = std::make_unique<TBlockSerial>();
-    if (!link->open(port->currentText()) || !link->configure()) {
-        showErrorBox(this, link->lastError());
-        return;
+    if (!link->open(name) || !link->configure()) {
+        *error = link->lastError();
+        return std::nullopt;
     }
     Serial = std::move(link);
     SerialOpener = this;
     showLinkHeld(true);
+    return Serial->device();
 }
 
 void TForm1::CloseRSClick()
 {
     Serial.reset();
     SerialOpener = nullptr;
+    keeper->stop();
     showLinkHeld(false);
+}
+
+void TForm1::portGone(const QString &message)
+{
+    Serial.reset();
+    SerialOpener = nullptr;
+    showLinkHeld(false);
+    showErrorBox(this, message);
 }
 
 void TForm1::ButtonClick(int channelNumber)
@@ -225,7 +236,12 @@ void TForm1::send(const SentMessage &message)
     const QString error = write(message);
     // Before the error box, which waits for the operator: the journal has the row at once.
     Q_EMIT messageAttempted(message, error);
-    if (!error.isEmpty())
+    if (error.isEmpty())
+        return;
+    // A device that went away is told once, as gone, however it was noticed.
+    if (Serial && message.built.ok() && Serial->lineGone())
+        keeper->deviceWentAway();
+    else
         showErrorBox(this, error);
 }
 

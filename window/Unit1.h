@@ -2,11 +2,13 @@
 
 #include "Channels.h"
 #include "PortBox.h"
+#include "PortKeeper.h"
 #include "SentMessage.h"
 
 #include <QWidget>
 
 #include <array>
+#include <optional>
 
 class QGroupBox;
 class QLineEdit;
@@ -23,9 +25,11 @@ public:
     // otherwise.
     using PortLister = PortBox::Lister;
     using PortDescriber = PortBox::Describer;
+    // What tells one adapter from another, when the same one comes back after an unplug.
+    using AdapterIdentifier = PortKeeper::Identify;
 
     explicit TForm1(PortLister listPorts = {}, PortDescriber describePorts = {},
-                    QWidget *parent = nullptr);
+                    AdapterIdentifier identify = {}, QWidget *parent = nullptr);
     // Releases the link if this window opened it and it is still held.
     ~TForm1() override;
 
@@ -56,7 +60,12 @@ private:
     void buildChannelGroups();
     void setTabOrder();
     void showLinkHeld(bool held);
+    // Opens the named port into Serial; its device, or none with `error` set.
+    std::optional<QString> openLink(const QString &name, QString *error);
+    void portGone(const QString &message);
     void send(const SentMessage &message);
     // Writes the message; the error for the operator, or none when it was sent.
     QString write(const SentMessage &message);
+
+    PortKeeper *keeper; // tells of an unplug, and opens the same adapter again
 };

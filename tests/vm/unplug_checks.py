@@ -1,7 +1,6 @@
 """The unplug checks of behaviour that comes with the reconnecting link: the window noticing
 that its adapter went away, reopening the same adapter and leaving another alone, and
-rs232-send --reconnect. tests/vm/run.sh runs them by name; PENDING lists them until they move
-into checks.CHECKS, which ./dev test runs."""
+rs232-send --reconnect. They run after checks.CHECKS; tests/vm/run.sh unplug runs them alone."""
 
 import time
 
@@ -103,7 +102,7 @@ def reconnect_refuses_another_adapter(guest):
     expect_bytes(after, b"", "the other adapter")
 
 
-PENDING = [
+CHECKS = [
     window_notices_the_unplug,
     window_reopens_the_same_adapter,
     window_leaves_another_adapter_alone,

@@ -3,8 +3,8 @@
 
     tests/vm/vmtests.py IMAGE RUN-FOLDER ACCEL [CHECK...]
 
-ACCEL is kvm or tcg. Without CHECK names it runs checks.CHECKS; names pick any checks, among
-them those of unplug_checks.PENDING, and "pending" picks all of those."""
+ACCEL is kvm or tcg. Without CHECK names it runs every check: checks.CHECKS, then
+unplug_checks.CHECKS; names pick checks, and "unplug" picks all of the unplug checks."""
 
 import sys
 import time
@@ -17,13 +17,14 @@ from guestvm import Guest
 
 
 def chosen(names):
-    if names == ["pending"]:
-        return unplug_checks.PENDING
-    known = {check.__name__: check for check in checks.CHECKS + unplug_checks.PENDING}
+    every = checks.CHECKS + unplug_checks.CHECKS
+    if names == ["unplug"]:
+        return unplug_checks.CHECKS
+    known = {check.__name__: check for check in every}
     unknown = [name for name in names if name not in known]
     if unknown:
         sys.exit(f"no such check: {', '.join(unknown)}; there are {', '.join(known)}")
-    return [known[name] for name in names] if names else checks.CHECKS
+    return [known[name] for name in names] if names else every
 
 
 def main():

@@ -16,9 +16,34 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include <windows.h>
+
+#include <dbt.h>
+
+#include <cstddef>
+#include <cwchar>
+
 using namespace std::chrono_literals;
 
 namespace {
+
+// What Windows broadcasts to every top-level window when a port arrives or goes, sent to the
+// window that the window's device watch keeps for it: under Wine without a display, a
+// message-only one.
+void broadcastPortChange(WPARAM change, const QString &port)
+{
+    HWND watch = FindWindowW(L"RS232TesterDeviceWatch", nullptr);
+    if (!watch)
+        watch = FindWindowExW(HWND_MESSAGE, nullptr, L"RS232TesterDeviceWatch", nullptr);
+    QVERIFY(watch);
+    alignas(DEV_BROADCAST_PORT_W) unsigned char buffer[sizeof(DEV_BROADCAST_PORT_W) + 64] = {};
+    auto *broadcast = reinterpret_cast<DEV_BROADCAST_PORT_W *>(buffer);
+    broadcast->dbcp_size = sizeof buffer;
+    broadcast->dbcp_devicetype = DBT_DEVTYP_PORT;
+    port.toWCharArray(
+        reinterpret_cast<wchar_t *>(buffer + offsetof(DEV_BROADCAST_PORT_W, dbcp_name)));
+    SendMessageW(watch, WM_DEVICECHANGE, change, reinterpret_cast<LPARAM>(broadcast));
+}
 
 struct Session
 {
@@ -140,6 +165,30 @@ private Q_SLOTS:
         QVERIFY(findButton(s.window, "OpenRS")->isEnabled() &&
                 !findButton(s.window, "CloseRS")->isEnabled());
         QCOMPARE(s.device.readFor(200ms), QByteArray());
+    }
+
+    // Wine keeps no Ports device for a COM port it maps to a pty, so its adapter is unknown
+    // and is not opened again when the port arrives.
+    void removedPortIsShownOnceAndClosed()
+    {
+        Session s;
+        s.open();
+        broadcastPortChange(DBT_DEVICEREMOVECOMPLETE, "COM99");
+        QTest::qWait(100);
+        QVERIFY(s.errors.boxes().isEmpty() && findButton(s.window, "CloseRS")->isEnabled());
+
+        broadcastPortChange(DBT_DEVICEREMOVECOMPLETE, s.device.portName().toLower());
+        QTRY_COMPARE(s.errors.boxes().size(), 1);
+        QCOMPARE(s.errors.texts().front(),
+                 "Port " + s.device.portName() +
+                     " is gone: its device was unplugged or switched off. The port is closed.");
+        QVERIFY(findButton(s.window, "OpenRS")->isEnabled() &&
+                !findButton(s.window, "CloseRS")->isEnabled());
+        broadcastPortChange(DBT_DEVICEREMOVECOMPLETE, s.device.portName());
+        broadcastPortChange(DBT_DEVICEARRIVAL, s.device.portName());
+        QTest::qWait(200);
+        QCOMPARE(s.errors.boxes().size(), 1);
+        QVERIFY(findButton(s.window, "OpenRS")->isEnabled());
     }
 
     void namesAsTypedOpenAndNoPortIsRefused()

@@ -2,7 +2,7 @@
 
 #include "SystemPorts.h"
 
-OpenedPort LinkPort::open(const std::optional<QString> &name)
+OpenedLink LinkPort::open(const std::optional<QString> &name)
 {
     QString chosen = name.value_or(QString());
     if (!name) {
@@ -42,4 +42,29 @@ bool LinkPort::reopen()
 {
     m_link.reset();
     return openLink();
+}
+
+void LinkPort::reconnectWithin(std::chrono::milliseconds within,
+                               std::function<bool()> stopRequested)
+{
+    if (m_link)
+        m_reconnect.emplace(*m_link, within, std::move(stopRequested));
+}
+
+bool LinkPort::lineLost()
+{
+    if (!m_link || !m_link->lineGone())
+        return false;
+    m_error = m_link->lastError();
+    return true;
+}
+
+bool LinkPort::reconnect()
+{
+    if (!m_link || !m_reconnect)
+        return false;
+    if (m_reconnect->again(*m_link))
+        return true;
+    m_error = m_reconnect->failure();
+    return false;
 }

@@ -14,15 +14,24 @@ constexpr Microseconds stopLatency = std::chrono::milliseconds(20);
 // oversleeps when it is merely loaded, less than a pause anyone would miss.
 constexpr Microseconds lateTolerance = std::chrono::milliseconds(5);
 
-// Waits until `when`; false when asked to stop first.
-bool waitUntil(Microseconds when, PlayClock &clock, const PlayHooks &hooks)
+enum class Waited
+{
+    Due,
+    Stopped,
+    LineLost,
+};
+
+// Waits until `when`, unless asked to stop or the port is lost first.
+Waited waitUntil(Microseconds when, PlayClock &clock, PlayPort &port, const PlayHooks &hooks)
 {
     for (;;) {
         if (hooks.stopRequested && hooks.stopRequested())
-            return false;
+            return Waited::Stopped;
+        if (port.lineLost())
+            return Waited::LineLost;
         const Microseconds now = clock.now();
         if (now >= when)
-            return true;
+            return Waited::Due;
         clock.sleepUntil(std::min(when, now + stopLatency));
     }
 }
@@ -119,15 +128,47 @@ PlayResult play(const Series &series, const PlayOptions &options, PlayClock &clo
     Microseconds lineFree = start; // when the last message had left and the pause after it
     Rounds rounds(series);
     SeriesStep step;
+    SkipTally away;
+    const auto skip = [&](long long index) {
+        away.skip(index + 1, step.row);
+        ++result.stepsSkipped;
+    };
+    // False when the port did not come back; `end` then says so.
+    const auto comeBack = [&] {
+        if (!port.reconnect()) {
+            result.end = PlayResult::WriteFailed;
+            return false;
+        }
+        away.portBack(clock.now());
+        lineFree = std::max(lineFree, clock.now());
+        return true;
+    };
     for (long long index = 0; total < 0 || index < total; ++index) {
         rounds.next(step);
         const Microseconds due =
             series.timed ? start + dueIn(series, rounds.round(), step.due) : lineFree;
+        if (series.timed && away.cameDueWhileAway(due)) {
+            skip(index);
+            continue;
+        }
+        away.close(hooks.skipped);
         result.stepInProgress = index + 1;
         result.stepRow = step.row;
         result.messagesSent = 0;
         result.messagesInStep = static_cast<int>(step.messages.size());
-        if (!waitUntil(std::max(due, lineFree), clock, hooks)) {
+        Waited waited = waitUntil(std::max(due, lineFree), clock, port, hooks);
+        while (waited == Waited::LineLost) {
+            if (!comeBack())
+                return result;
+            if (series.timed && away.cameDueWhileAway(due))
+                break;
+            waited = waitUntil(std::max(due, lineFree), clock, port, hooks);
+        }
+        if (waited == Waited::LineLost) {
+            skip(index);
+            continue;
+        }
+        if (waited == Waited::Stopped) {
             result.end = PlayResult::Stopped;
             break;
         }
@@ -137,26 +178,37 @@ PlayResult play(const Series &series, const PlayOptions &options, PlayClock &clo
             else if (lineFree > due)
                 hooks.late({index + 1, step.row, began - due, LateStep::LineBusy});
         }
-        for (qsizetype m = 0; m < step.messages.size(); ++m) {
-            if (m > 0 && !waitUntil(lineFree, clock, hooks)) {
-                result.end = PlayResult::Stopped;
-                break;
+        bool lost = false;
+        for (qsizetype m = 0; m < step.messages.size() && !lost; ++m) {
+            if (m > 0) {
+                waited = waitUntil(lineFree, clock, port, hooks);
+                lost = waited == Waited::LineLost;
+                if (waited != Waited::Due)
+                    break;
             }
             const Microseconds at = clock.now();
             const bool sent = port.write(step.messages[m].built.bytes);
             if (hooks.written)
                 hooks.written(
                     {index + 1, step.row, static_cast<int>(m), step.messages[m], at - start, sent});
-            if (!sent) {
-                result.end = PlayResult::WriteFailed;
-                return result;
+            lost = !sent;
+            if (sent) {
+                ++result.messagesSent;
+                lineFree = clock.now() + messageGap;
             }
-            ++result.messagesSent;
-            lineFree = clock.now() + messageGap;
         }
-        if (result.end != PlayResult::Played)
+        if (lost) {
+            // Cut short, so skipped: the device may have read part of it.
+            if (!comeBack())
+                return result;
+            skip(index);
+            continue;
+        }
+        if (waited == Waited::Stopped) {
+            result.end = PlayResult::Stopped;
             break;
-        result.stepsSent = index + 1;
+        }
+        ++result.stepsSent;
         result.stepInProgress = 0;
         if (hooks.progress) {
             const std::optional<long long> known =
@@ -170,6 +222,7 @@ PlayResult play(const Series &series, const PlayOptions &options, PlayClock &clo
             hooks.progress(index + 1, known, left);
         }
     }
+    away.close(hooks.skipped);
     // The line stays quiet after the last message, as after every other.
     clock.sleepUntil(lineFree);
     return result;

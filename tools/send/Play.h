@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Series.h"
+#include "SkippedSteps.h"
 
 #include <QByteArray>
 #include <QString>
@@ -51,6 +52,7 @@ struct PlayHooks
     // True once the operator asked to stop; looked at before every message and while waiting.
     std::function<bool()> stopRequested;
     std::function<void(const LateStep &)> late;
+    std::function<void(const SkippedSteps &)> skipped;
     std::function<void(const WrittenMessage &)> written;
     // After each step: how many are done, of how many (none when looping without a count),
     // and how long until the last is due.
@@ -66,7 +68,8 @@ struct PlayResult
         WriteFailed // the port's lastError() says why
     };
     End end = Played;
-    long long stepsSent = 0; // whole steps
+    long long stepsSent = 0;    // whole steps
+    long long stepsSkipped = 0; // came due while the port was away
     // The step after them, when the play ended inside it: its messages sent, of how many.
     long long stepInProgress = 0; // from 1; 0 when none
     int stepRow = 0;
@@ -96,7 +99,9 @@ long long stepsToPlay(const Series &series, const PlayOptions &options);
 // message the line stays idle for the message gap, so that the device tells it from the one
 // before; a step that comes due before that goes out late, with a warning, never dropped or
 // merged. Untimed series go step after step, with the gap between them. After the last
-// message the line stays idle for the gap too.
+// message the line stays idle for the gap too. When the port is lost and reconnect() brings it
+// back, the steps that came due meanwhile are skipped, never sent in a burst; the one cut
+// short by the unplug is among them.
 PlayResult play(const Series &series, const PlayOptions &options, PlayClock &clock, PlayPort &port,
                 const PlayHooks &hooks);
 

@@ -167,6 +167,10 @@ int runPlay(const PlayRequest &request, const QString &journalPath, const PortOp
         std::fprintf(stderr, "%srs232-send: warning: %s\n", terminal ? "\n" : "",
                      qPrintable(lateStepText(late)));
     };
+    hooks.skipped = [terminal](const SkippedSteps &skipped) {
+        std::fprintf(stderr, "%srs232-send: warning: %s\n", terminal ? "\n" : "",
+                     qPrintable(skippedStepsText(skipped)));
+    };
     if (terminal)
         hooks.progress = showProgress;
     if (journal)

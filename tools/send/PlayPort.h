@@ -16,6 +16,13 @@ public:
     virtual bool reopen() = 0;
     // What failed last, for the operator.
     virtual QString lastError() const = 0;
+    // True once the device behind the port is gone for good (unplugged); asked while the
+    // player waits, so that a long pause between steps does not hide it.
+    virtual bool lineLost() { return false; }
+    // After a failed write or a lost line: waits for the same adapter to come back and opens
+    // it again; true when the play can go on. False where the port does not ride out an
+    // unplug, with lastError() saying why.
+    virtual bool reconnect() { return false; }
 };
 
 // A port that is open, or why it could not be opened.

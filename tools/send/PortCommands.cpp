@@ -20,18 +20,22 @@ int listPorts()
 }
 
 int sendMessages(const std::optional<QString> &port, const QList<SentMessage> &messages,
-                 const QString &journalPath)
+                 const QString &journalPath, std::optional<std::chrono::milliseconds> reconnect)
 {
     const OpenedJournal openedJournal = openJournal(journalPath);
     if (!openedJournal.error.isEmpty())
         return fail(LineFailed, openedJournal.error);
     const std::unique_ptr<Journal> &journal = openedJournal.journal;
-    const OpenedPort opened = LinkPort::open(port);
-    if (!opened.port)
+    const OpenedLink opened = LinkPort::open(port);
+    if (!opened.link)
         return fail(LineFailed, opened.error);
-    PlayPort *link = opened.port.get();
+    LinkPort *link = opened.link.get();
+    if (reconnect)
+        link->reconnectWithin(*reconnect, {});
     for (const SentMessage &message : messages) {
-        const bool sent = link->write(message.built.bytes);
+        bool sent = link->write(message.built.bytes);
+        while (!sent && link->reconnect())
+            sent = link->write(message.built.bytes);
         record(journal.get(), message, sent ? QString() : link->lastError());
         if (!sent)
             return fail(LineFailed, link->lastError());

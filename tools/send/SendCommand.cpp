@@ -49,7 +49,24 @@ struct Options
         QStringLiteral("Add a row to FILE (- for standard output) for every message sent: its "
                        "time, values, bytes and outcome. --play FILE sends them again."),
         QStringLiteral("FILE")};
+    QCommandLineOption reconnect{
+        QStringLiteral("reconnect"),
+        QStringLiteral("After an unplug, wait up to DURATION (such as 30s) for the same "
+                       "adapter, open it again and go on; steps of a play that came due "
+                       "meanwhile are skipped. A different adapter is never opened."),
+        QStringLiteral("DURATION")};
 };
+
+// --reconnect's duration; `error` says why it is none.
+std::optional<std::chrono::milliseconds> reconnectTime(const QString &value, QString *error)
+{
+    const Duration duration = parseDuration(value);
+    if (duration.fault == Duration::None)
+        return std::chrono::ceil<std::chrono::milliseconds>(duration.value);
+    *error = QStringLiteral("--reconnect takes a duration such as 30s or 500ms, from 1ms to a "
+                            "day.");
+    return std::nullopt;
+}
 
 QString everyFault(const QString &value, Duration::Fault fault)
 {
@@ -130,8 +147,8 @@ SendCommand parseSendCommand(const QStringList &arguments)
     const QCommandLineOption version = parser.addVersionOption();
     const Options options;
     parser.addOptions({options.port, options.all, options.clear, options.list, options.play,
-                       options.every, options.loop, options.count, options.dryRun,
-                       options.journal});
+                       options.every, options.loop, options.count, options.dryRun, options.journal,
+                       options.reconnect});
     parser.addPositionalArgument(QStringLiteral("CHANNEL=VALUE"),
                                  QStringLiteral("A channel (%1) and its value, at most %2 bytes.")
                                      .arg(QString::fromStdString(channelRangesText()))
@@ -156,7 +173,7 @@ SendCommand parseSendCommand(const QStringList &arguments)
     if (parser.isSet(options.list)) {
         for (const QCommandLineOption *option :
              {&options.all, &options.clear, &options.play, &options.every, &options.loop,
-              &options.count, &options.dryRun, &options.journal}) {
+              &options.count, &options.dryRun, &options.journal, &options.reconnect}) {
             if (parser.isSet(*option))
                 return usage(QStringLiteral("--list sends nothing; give it alone."));
         }
@@ -172,5 +189,11 @@ SendCommand parseSendCommand(const QStringList &arguments)
         command.port = parser.value(options.port);
     if (command.kind != SendCommand::UsageError)
         command.journal = parser.value(options.journal);
+    if (command.kind != SendCommand::UsageError && parser.isSet(options.reconnect)) {
+        QString error;
+        command.reconnect = reconnectTime(parser.value(options.reconnect), &error);
+        if (!command.reconnect)
+            return usage(error);
+    }
     return command;
 }

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <optional>
 
 // What --play asks for.
@@ -34,7 +35,9 @@ struct SendCommand
     Kind kind = UsageError;
     QString text;
     std::optional<QString> port; // --port; else the one the window preselects
-    QString journal;             // --journal, for Send and Play; empty for none
+    // --reconnect: how long to wait for the same adapter after an unplug; none: the run ends
+    std::optional<std::chrono::milliseconds> reconnect;
+    QString journal; // --journal, for Send and Play; empty for none
     QList<SentMessage> messages;
     PlayRequest play;
 };

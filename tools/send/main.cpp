@@ -4,6 +4,7 @@
 #include "PortCommands.h"
 #include "SendCommand.h"
 #include "SendExit.h"
+#include "StopRequest.h"
 #include "Terminal.h"
 
 #include <QCoreApplication>
@@ -25,10 +26,14 @@ int main(int argc, char *argv[])
     case SendCommand::List:
         return listPorts();
     case SendCommand::Send:
-        return sendMessages(command.port, command.messages, command.journal);
+        return sendMessages(command.port, command.messages, command.journal, command.reconnect);
     case SendCommand::Play:
-        return runPlay(command.play, command.journal,
-                       [&command] { return LinkPort::open(command.port); });
+        return runPlay(command.play, command.journal, [&command] {
+            OpenedLink opened = LinkPort::open(command.port);
+            if (opened.link && command.reconnect)
+                opened.link->reconnectWithin(*command.reconnect, [] { return stopSignal() != 0; });
+            return OpenedPort{std::move(opened.link), opened.error};
+        });
     }
     return UsageError;
 }

@@ -1,0 +1,53 @@
+#include "SendReconnect.h"
+#include "SystemPorts.h"
+
+#include "Reconnect.h"
+#include "TBlockSerial.h"
+
+#include <cstdio>
+
+LinkReconnect::LinkReconnect(const TBlockSerial &link, std::chrono::milliseconds within,
+                             std::function<bool()> stopRequested)
+    : m_within(within)
+    , m_stopRequested(std::move(stopRequested))
+    , m_identity(systemAdapterIdentity(link.device().toStdString()))
+{
+    if (!m_identity.known())
+        std::fprintf(stderr,
+                     "rs232-send: warning: --reconnect: the adapter of %s cannot be told from "
+                     "another, so it is not opened again after an unplug.\n",
+                     qPrintable(link.portName()));
+}
+
+bool LinkReconnect::again(TBlockSerial &link)
+{
+    m_failure = link.lastError();
+    if (!link.lineGone())
+        return false;
+    m_failure = link.lastError();
+    // Held, the dead port would keep its name from the adapter plugged in again.
+    link.close();
+    const QString name = link.portName();
+    const auto start = std::chrono::steady_clock::now();
+    ReconnectHooks hooks;
+    hooks.open = [&link, &name](QString *error) {
+        if (link.open(name) && link.configure())
+            return true;
+        *error = link.lastError();
+        return false;
+    };
+    hooks.stopRequested = m_stopRequested;
+    const ReconnectResult result = reconnect(name, m_identity, m_within, hooks);
+    if (result.outcome != ReconnectOutcome::Reopened) {
+        if (!result.reason.isEmpty())
+            m_failure += QLatin1Char(' ') + result.reason;
+        return false;
+    }
+    const auto away = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - start);
+    std::fprintf(stderr,
+                 "rs232-send: warning: %s is open again: the same adapter came back after "
+                 "%.1f s.\n",
+                 qPrintable(name), static_cast<double>(away.count()) / 1000.0);
+    return true;
+}
