@@ -42,6 +42,12 @@ struct LinkError
     bool reopenFailed = false;          // WriteFailed, Stalled: the port did not open again
     QString reopenReason;               // WriteFailed: the system's words for that
 
+    static LinkError of(Code code)
+    {
+        LinkError error;
+        error.code = code;
+        return error;
+    }
     bool ok() const { return code == Code::None; }
     bool operator==(const LinkError &) const = default;
 };
