@@ -5,6 +5,7 @@
 #include "EnterPresses.h"
 #include "ErrorBox.h"
 #include "Layout.h"
+#include "MakeControls.h"
 #include "Messages.h"
 #include "SerialPortList.h"
 #include "SystemPorts.h"
@@ -33,23 +34,6 @@ const std::array<QString, 4> groupCaptions{
     QStringLiteral("Temperatura"),
     QStringLiteral("Wilgotność"),
 };
-
-void describe(QWidget *control, const AccessibleText &text)
-{
-    control->setAccessibleName(text.name);
-    control->setAccessibleDescription(text.description);
-}
-
-QPushButton *makeButton(QWidget *parent, const QString &name, const QString &caption,
-                        const QRect &rect, const AccessibleText &text)
-{
-    auto *button = new QPushButton(caption, parent);
-    button->setObjectName(name);
-    button->setGeometry(rect);
-    describe(button, text);
-    pressOnEnter(button, button);
-    return button;
-}
 
 } // namespace
 
