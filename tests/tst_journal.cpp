@@ -54,6 +54,15 @@ struct TestClock
     }
 };
 
+// The journal at `path`, or none, with the reason in the test's log.
+std::unique_ptr<Journal> journalAt(const QString &path, JournalClock clock = systemJournalClock())
+{
+    OpenedJournal opened = Journal::open(path, std::move(clock));
+    if (!opened.journal)
+        qWarning("%s", qPrintable(opened.error));
+    return std::move(opened.journal);
+}
+
 } // namespace
 
 class TestJournal : public QObject
@@ -276,9 +285,8 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString path = dir.filePath("journal.csv");
         TestClock clock;
-        const OpenedJournal opened = Journal::open(path, clock.clock());
-        QVERIFY2(opened.journal, qPrintable(opened.error));
-        const auto &journal = opened.journal;
+        const auto journal = journalAt(path, clock.clock());
+        QVERIFY(journal);
         QCOMPARE(fileContents(path), ::header);
 
         clock.advance(30s); // waiting before the first send does not count
@@ -308,18 +316,16 @@ private Q_SLOTS:
         const QString path = dir.filePath("journal.csv");
         TestClock clock;
         {
-            const OpenedJournal opened = Journal::open(path, clock.clock());
-            QVERIFY2(opened.journal, qPrintable(opened.error));
-            const auto &first = opened.journal;
+            const auto first = journalAt(path, clock.clock());
+            QVERIFY(first);
             QVERIFY(first->record(channelSend(1, "1"), {}));
             clock.advance(5s);
             QVERIFY(first->record(channelSend(1, "2"), {}));
         }
         clock.advance(1h);
         clock.now = clock.now.addMSecs(wallClockMoves.count());
-        const OpenedJournal opened = Journal::open(path, clock.clock());
-        QVERIFY2(opened.journal, qPrintable(opened.error));
-        const auto &second = opened.journal;
+        const auto second = journalAt(path, clock.clock());
+        QVERIFY(second);
         QVERIFY(second->record(channelSend(1, "3"), {}));
         clock.advance(2500ms);
         QVERIFY(second->record(channelSend(1, "4"), {}));
@@ -334,9 +340,8 @@ private Q_SLOTS:
         const QString path = dir.filePath("journal.csv");
         writeFile(path, ::header + "0.000,2026-12-24T08:45:00.000+01:00,U1,");
         TestClock clock;
-        const OpenedJournal opened = Journal::open(path, clock.clock());
-        QVERIFY2(opened.journal, qPrintable(opened.error));
-        const auto &journal = opened.journal;
+        const auto journal = journalAt(path, clock.clock());
+        QVERIFY(journal);
         QVERIFY(journal->record(clearAllSend(), {}));
         QCOMPARE(
             fileContents(path).split('\n').value(2),
@@ -389,9 +394,8 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath("journal.csv");
-        const OpenedJournal opened = Journal::open(path);
-        QVERIFY2(opened.journal, qPrintable(opened.error));
-        const auto &journal = opened.journal;
+        const auto journal = journalAt(path);
+        QVERIFY(journal);
         rlimit before{};
         QCOMPARE(getrlimit(RLIMIT_FSIZE, &before), 0);
         const auto previous = std::signal(SIGXFSZ, SIG_IGN);
