@@ -113,9 +113,9 @@ void PortKeeper::lookAgain()
                  .arg(m_name));
         return;
     }
-    QString error;
-    if (const std::optional<QString> opened = m_open(m_name, &error)) {
-        follow(m_name, *opened);
+    const LinkOpening opening = m_open(m_name);
+    if (opening.opened()) {
+        follow(m_name, opening.device);
         note(QStringLiteral("Opened again by itself: the same adapter came back on %1.")
                  .arg(m_name));
         return;
@@ -124,6 +124,6 @@ void PortKeeper::lookAgain()
         m_retry.start();
         return;
     }
-    note(
-        QStringLiteral("The same adapter came back on %1 but did not open. %2").arg(m_name, error));
+    note(QStringLiteral("The same adapter came back on %1 but did not open. %2")
+             .arg(m_name, opening.error));
 }

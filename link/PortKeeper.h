@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AdapterIdentity.h"
+#include "LinkOpening.h"
 
 #include <QObject>
 #include <QString>
@@ -23,8 +24,8 @@ class PortKeeper : public QObject
 public:
     // The adapter behind a device; systemAdapterIdentity() when none is given.
     using Identify = std::function<AdapterIdentity(const QString &devicePath)>;
-    // Opens the named port as Open does; its device on success, none with `error` set.
-    using Opener = std::function<std::optional<QString>(const QString &portName, QString *error)>;
+    // Opens the named port as Open does: its device, or why it did not open.
+    using Opener = std::function<LinkOpening(const QString &portName)>;
 
     PortKeeper(Identify identify, Opener open, QObject *parent = nullptr);
     ~PortKeeper() override;

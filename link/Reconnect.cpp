@@ -43,8 +43,10 @@ ReconnectResult reconnect(const QString &portName, const AdapterIdentity &identi
         if (systemport::checkAccess(device).access == systemport::Access::Missing) {
             triesLeft = reopenTries;
         } else if (const AdapterIdentity there = identify(device); sameAdapter(there, identity)) {
-            if (hooks.open(&refusal))
+            const LinkOpening opening = hooks.open();
+            if (opening.opened())
                 return {ReconnectOutcome::Reopened, {}};
+            refusal = opening.error;
             if (--triesLeft == 0)
                 return {
                     ReconnectOutcome::OpenRefused,

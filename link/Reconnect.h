@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AdapterIdentity.h"
+#include "LinkOpening.h"
 
 #include <QString>
 
@@ -20,8 +21,8 @@ struct ReconnectHooks
 {
     // The adapter behind a device; systemAdapterIdentity() when none is given.
     std::function<AdapterIdentity(const QString &devicePath)> identify;
-    // Opens the port again and sets its line; false with `error` set.
-    std::function<bool(QString *error)> open;
+    // Opens the port again and sets its line, or says why it did not.
+    std::function<LinkOpening()> open;
     // True once the operator asked to stop; may be empty.
     std::function<bool()> stopRequested;
     // The clock and the pause between looks; the steady clock and sleeping when none are

@@ -115,14 +115,12 @@ private Q_SLOTS:
         const QString name = link.path();
         QVERIFY(link.pointAt(first));
         int tries = 0;
-        PortKeeper keeper(sameAdapterEverywhere,
-                          [&](const QString &portName, QString *error) -> std::optional<QString> {
-                              if (++tries <= failures) {
-                                  *error = "Cannot open port " + portName + ": permission denied.";
-                                  return std::nullopt;
-                              }
-                              return QFile::symLinkTarget(portName);
-                          });
+        PortKeeper keeper(sameAdapterEverywhere, [&](const QString &portName) {
+            if (++tries <= failures)
+                return LinkOpening::failure("Cannot open port " + portName +
+                                            ": permission denied.");
+            return LinkOpening{QFile::symLinkTarget(portName), {}};
+        });
         QSignalSpy gone(&keeper, &PortKeeper::gone);
         QSignalSpy noted(&keeper, &PortKeeper::noted);
         keeper.follow(name, first.slavePath());

@@ -91,12 +91,12 @@ private Q_SLOTS:
         hooks.identify = [&](const QString &device) {
             return AdapterIdentity{adapters.value(device).toStdString()};
         };
-        hooks.open = [&](QString *error) {
-            if (++tries <= refusals) {
-                *error = "permission denied.";
-                return false;
-            }
-            return serial.open(link.path()) && serial.configure();
+        hooks.open = [&] {
+            if (++tries <= refusals)
+                return LinkOpening::failure("permission denied.");
+            if (serial.open(link.path()) && serial.configure())
+                return LinkOpening{serial.device(), {}};
+            return LinkOpening::failure(serial.lastError());
         };
         hooks.now = [&] {
             return clock.now;
@@ -133,9 +133,9 @@ private Q_SLOTS:
             looked = true;
             return AdapterIdentity{};
         };
-        hooks.open = [&](QString *) {
+        hooks.open = [&] {
             looked = true;
-            return true;
+            return LinkOpening{"ttyUSB0", {}};
         };
         const ReconnectResult result = reconnect("ttyUSB0", {}, 10s, hooks);
         QCOMPARE(result.outcome, ReconnectOutcome::Unidentified);
@@ -147,8 +147,8 @@ private Q_SLOTS:
         PortLink link;
         TestClock clock;
         ReconnectHooks hooks;
-        hooks.open = [](QString *) {
-            return true;
+        hooks.open = [] {
+            return LinkOpening{"ttyUSB0", {}};
         };
         hooks.stopRequested = [&] {
             return clock.elapsed() >= 2s;

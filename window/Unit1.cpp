@@ -69,8 +69,7 @@ TForm1::TForm1(PortLister listPorts, PortDescriber describePorts, AdapterIdentif
     connect(port, &PortBox::listFailed, this,
             [this](const QString &reason) { showErrorBox(this, reason); });
     keeper = new PortKeeper(
-        std::move(identify),
-        [this](const QString &name, QString *error) { return openLink(name, error); }, this);
+        std::move(identify), [this](const QString &name) { return openLink(name); }, this);
     connect(keeper, &PortKeeper::gone, this, &TForm1::portGone);
     connect(keeper, &PortKeeper::noted, port, &PortBox::setNote);
     connect(port, &QComboBox::currentTextChanged, keeper, &PortKeeper::nameShown);
@@ -160,25 +159,22 @@ void TForm1::FormCreate()
 
 void TForm1::OpenRSClick()
 {
-    QString error;
     const QString name = port->currentText();
-    if (const std::optional<QString> device = openLink(name, &error))
-        keeper->follow(name, *device);
+    if (const LinkOpening opening = openLink(name); opening.opened())
+        keeper->follow(name, opening.device);
     else
-        showErrorBox(this, error);
+        showErrorBox(this, opening.error);
 }
 
-std::optional<QString> TForm1::openLink(const QString &name, QString *error)
+LinkOpening TForm1::openLink(const QString &name)
 {
     auto link = std::make_unique<TBlockSerial>();
-    if (!link->open(name) || !link->configure()) {
-        *error = link->lastError();
-        return std::nullopt;
-    }
+    if (!link->open(name) || !link->configure())
+        return LinkOpening::failure(link->lastError());
     Serial = std::move(link);
     SerialOpener = this;
     showLinkHeld(true);
-    return Serial->device();
+    return {Serial->device(), {}};
 }
 
 void TForm1::CloseRSClick()

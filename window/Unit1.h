@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Channels.h"
+#include "LinkOpening.h"
 #include "PortBox.h"
 #include "PortKeeper.h"
 #include "SentMessage.h"
@@ -60,8 +61,8 @@ private:
     void buildChannelGroups();
     void setTabOrder();
     void showLinkHeld(bool held);
-    // Opens the named port into Serial; its device, or none with `error` set.
-    std::optional<QString> openLink(const QString &name, QString *error);
+    // Opens the named port into Serial: its device, or why it did not open.
+    LinkOpening openLink(const QString &name);
     void portGone(const QString &message);
     void send(const SentMessage &message);
     // Writes the message; the error for the operator, or none when it was sent.

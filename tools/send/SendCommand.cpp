@@ -57,14 +57,12 @@ struct Options
         QStringLiteral("DURATION")};
 };
 
-// --reconnect's duration; `error` says why it is none.
-std::optional<std::chrono::milliseconds> reconnectTime(const QString &value, QString *error)
+// --reconnect's duration; none when it is no duration from 1ms to a day.
+std::optional<std::chrono::milliseconds> reconnectTime(const QString &value)
 {
     const Duration duration = parseDuration(value);
     if (duration.fault == Duration::None)
         return std::chrono::ceil<std::chrono::milliseconds>(duration.value);
-    *error = QStringLiteral("--reconnect takes a duration such as 30s or 500ms, from 1ms to a "
-                            "day.");
     return std::nullopt;
 }
 
@@ -190,10 +188,10 @@ SendCommand parseSendCommand(const QStringList &arguments)
     if (command.kind != SendCommand::UsageError)
         command.journal = parser.value(options.journal);
     if (command.kind != SendCommand::UsageError && parser.isSet(options.reconnect)) {
-        QString error;
-        command.reconnect = reconnectTime(parser.value(options.reconnect), &error);
+        command.reconnect = reconnectTime(parser.value(options.reconnect));
         if (!command.reconnect)
-            return usage(error);
+            return usage(QStringLiteral("--reconnect takes a duration such as 30s or 500ms, from "
+                                        "1ms to a day."));
     }
     return command;
 }

@@ -30,11 +30,10 @@ bool LinkReconnect::again(TBlockSerial &link)
     const QString name = link.portName();
     const auto start = std::chrono::steady_clock::now();
     ReconnectHooks hooks;
-    hooks.open = [&link, &name](QString *error) {
+    hooks.open = [&link, &name] {
         if (link.open(name) && link.configure())
-            return true;
-        *error = link.lastError();
-        return false;
+            return LinkOpening{link.device(), {}};
+        return LinkOpening::failure(link.lastError());
     };
     hooks.stopRequested = m_stopRequested;
     const ReconnectResult result = reconnect(name, m_identity, m_within, hooks);
