@@ -88,6 +88,8 @@ private Q_SLOTS:
             << stall
             << write + "the device took no data for 1011 ms. Nothing of this message was sent. "
                        "The port cannot be opened again.";
+        QTest::newRow("gone") << failure(Code::Gone, "/dev/pts/3", "/dev/pts/3")
+                              << write + "the device is gone (unplugged or switched off).";
         QTest::newRow("an earlier message pending")
             << failure(Code::EarlierPending, "/dev/pts/3", "/dev/pts/3")
             << write + "the device has not yet taken the rest of an earlier message. This "
