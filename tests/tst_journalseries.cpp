@@ -91,7 +91,7 @@ private Q_SLOTS:
         if (!every.isEmpty())
             options.every = parseDuration(every).value;
         const Series series = Series::check(csv, options);
-        QVERIFY2(series.ok(), qPrintable(series.error));
+        QVERIFY2(series.ok(), qPrintable(series.error()));
         QTEST(shown(series), "steps");
         QTEST(series.skipped.notes, "notes");
     }
@@ -103,7 +103,7 @@ private Q_SLOTS:
             csv += row("0", "U1", {}, "No port is open.");
         csv += row("0", "Clear all", {});
         const Series series = Series::check(csv, {});
-        QVERIFY2(series.ok(), qPrintable(series.error));
+        QVERIFY2(series.ok(), qPrintable(series.error()));
         QCOMPARE(series.skipped.count, 25);
         QCOMPARE(series.skipped.notes.size(), SkippedRows::noted);
         QCOMPARE(series.skipped.notes.last(),
@@ -139,14 +139,14 @@ private Q_SLOTS:
     void faults()
     {
         QFETCH(QByteArray, csv);
-        QTEST(Series::check(csv, {}).error, "error");
+        QTEST(Series::check(csv, {}).error(), "error");
     }
 
     void aSeriesWithTStillRefusesEvery()
     {
         SeriesOptions options;
         options.every = 1s;
-        QCOMPARE(Series::check("t,U1\n0,1\n", options).error,
+        QCOMPARE(Series::check("t,U1\n0,1\n", options).error(),
                  QString("the series has a t column, so --every has no say; give one of them."));
     }
 
@@ -165,7 +165,7 @@ private Q_SLOTS:
                                     messages[i],
                                     {}});
         const Series series = Series::check(journal, {});
-        QVERIFY2(series.ok(), qPrintable(series.error));
+        QVERIFY2(series.ok(), qPrintable(series.error()));
         const std::vector<SeriesStep> steps = stepsOf(series);
         QCOMPARE(steps.size(), std::size_t(4));
         for (qsizetype i = 0; i < messages.size(); ++i) {

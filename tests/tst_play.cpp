@@ -110,7 +110,7 @@ Series series(const QByteArray &csv, std::optional<Microseconds> every = {})
     options.every = every;
     const Series checked = Series::check(csv, options);
     if (!checked.ok())
-        qWarning("%s", qPrintable(checked.error));
+        qWarning("%s", qPrintable(checked.error()));
     return checked;
 }
 

@@ -24,7 +24,7 @@ QStringList shown(const QByteArray &raw, const SeriesOptions &options = {})
         return {QStringLiteral("error: ") + text.error};
     const Series series = Series::check(text.utf8, options);
     if (!series.ok())
-        return {QStringLiteral("error: ") + series.error};
+        return {QStringLiteral("error: ") + series.error()};
     QStringList steps;
     Series::Cursor cursor = series.steps();
     SeriesStep step;
@@ -137,7 +137,7 @@ private Q_SLOTS:
         for (int row = 0; row < 1'000'000; ++row)
             csv += QByteArray::number(row) + ",1\n";
         const Series series = Series::check(csv, {});
-        QVERIFY2(series.ok(), qPrintable(series.error));
+        QVERIFY2(series.ok(), qPrintable(series.error()));
         QCOMPARE(series.stepCount, 1'000'000);
         QCOMPARE(series.lastDue, 999'999s);
         QCOMPARE(series.shortestStep, std::optional<Microseconds>(1s));

@@ -132,7 +132,7 @@ int runPlay(const PlayRequest &request, const QString &journalPath, const PortOp
         return fail(UsageError, QStringLiteral("%1: %2").arg(name, text.error));
     const Series series = Series::check(std::move(text.utf8), request.series);
     if (!series.ok())
-        return fail(UsageError, QStringLiteral("%1: %2").arg(name, series.error));
+        return fail(UsageError, QStringLiteral("%1: %2").arg(name, series.error()));
     for (const QString &note : series.skipped.notes)
         std::fprintf(stderr, "rs232-send: %s\n", qPrintable(note));
     if (const long long more = series.skipped.count - series.skipped.notes.size(); more > 0)

@@ -4,26 +4,16 @@
 
 namespace {
 
-// The CSV reader's fault at its cell; `tooMany` says what a field too many goes beyond.
-QString csvFault(const CsvError &fault, const QString &tooMany)
+// The CSV reader's fault at its cell; TooManyFields goes beyond `tooMany`'s limit.
+SeriesFault csvFault(const CsvError &error, SeriesFault tooMany)
 {
-    const QString what = fault.code == CsvError::Code::TooManyFields
-                             ? tooMany
-                             : QString::fromStdString(csvErrorText(fault));
-    return cellErrorText(fault.row, fault.column, what + '.');
-}
-
-QString rowTooWide(std::size_t width)
-{
-    return QStringLiteral("the row has more cells than the header's %1").arg(width);
-}
-
-QString headerTooWide()
-{
-    return QStringLiteral("the header has more cells than t, the %1 channels and the journal's "
-                          "%2 columns")
-        .arg(channelCount)
-        .arg(journalColumnCount);
+    SeriesFault fault = error.code == CsvError::Code::TooManyFields
+                            ? std::move(tooMany)
+                            : SeriesFault{SeriesFault::Code::Csv};
+    fault.row = error.row;
+    fault.column = error.column;
+    fault.csv = error.code;
+    return fault;
 }
 
 } // namespace
@@ -52,37 +42,40 @@ bool Series::Cursor::next(SeriesStep &step)
     }
     if (!m_series->m_header.timeColumn || m_series->m_options.every)
         step.due = m_series->m_options.every.value_or(Microseconds(0)) * m_index;
-    m_error = rowMessages(m_record, m_series->m_header, m_series->m_options.allChannels, step);
+    m_fault = rowMessages(m_record, m_series->m_header, m_series->m_options.allChannels, step);
     ++m_index;
-    return m_error.isEmpty();
+    return !m_fault;
 }
 
 bool Series::Cursor::nextRow(SeriesStep &step)
 {
-    if (!m_error.isEmpty() || !m_reader.next(m_record)) {
-        if (const std::optional<CsvError> &fault = m_reader.error(); fault && m_error.isEmpty())
-            m_error = csvFault(*fault, rowTooWide(m_series->m_header.width));
+    if (m_fault || !m_reader.next(m_record)) {
+        if (const std::optional<CsvError> &error = m_reader.error(); error && !m_fault) {
+            SeriesFault tooWide{SeriesFault::Code::RowTooWide};
+            tooWide.limit = m_series->m_header.width;
+            m_fault = csvFault(*error, tooWide);
+        }
         return false;
     }
     const Header &header = m_series->m_header;
     const CsvRecord &record = m_record;
     if (record.fields.size() != header.width) {
-        m_error = cellErrorText(record.row,
-                                static_cast<int>(std::min(record.fields.size(), header.width)) + 1,
-                                QStringLiteral("the row has %1 cells; the header has %2.")
-                                    .arg(record.fields.size())
-                                    .arg(header.width));
+        m_fault = SeriesFault{SeriesFault::Code::RowWidth, record.row,
+                              static_cast<int>(std::min(record.fields.size(), header.width)) + 1};
+        m_fault->count = record.fields.size();
+        m_fault->limit = header.width;
         return false;
     }
     step = SeriesStep{record.row, Microseconds(0), {}};
     if (header.timeColumn) {
         const Seconds due = parseSeconds(record.fields.front(), m_series->m_separator != ',');
         if (!due.fault.isEmpty()) {
-            m_error = cellErrorText(record.row, 1, due.fault);
+            m_fault = SeriesFault{SeriesFault::Code::BadTime, record.row, 1};
+            m_fault->detail = due.fault;
             return false;
         }
         if (due.value < m_previous) {
-            m_error = cellErrorText(record.row, 1, QStringLiteral("the time goes back."));
+            m_fault = SeriesFault{SeriesFault::Code::TimeGoesBack, record.row, 1};
             return false;
         }
         step.due = m_previous = due.value;
@@ -107,22 +100,20 @@ Series Series::check(QByteArray utf8, const SeriesOptions &options)
     reader.limitFields(1 + channelCount + journalColumnCount);
     CsvRecord first;
     if (!reader.next(first)) {
-        if (const std::optional<CsvError> &fault = reader.error())
-            series.error = csvFault(*fault, headerTooWide());
+        if (const std::optional<CsvError> &error = reader.error())
+            series.fault = csvFault(*error, SeriesFault{SeriesFault::Code::HeaderTooWide});
         else
-            series.error =
-                QStringLiteral("the series is empty: it needs a header row of channels.");
+            series.fault = SeriesFault{SeriesFault::Code::Empty};
         return series;
     }
     SeriesHeaderReading header = readSeriesHeader(first);
     series.m_header = std::move(header.header);
-    series.error = std::move(header.error);
+    series.fault = std::move(header.fault);
     if (!series.ok())
         return series;
     // A journal's t is the record of when it was sent; --every plays it at another pace.
     if (series.m_header.timeColumn && options.every && !series.m_header.journal.namesMessages()) {
-        series.error = QStringLiteral("the series has a t column, so --every has no say; give one "
-                                      "of them.");
+        series.fault = SeriesFault{SeriesFault::Code::TimeAndEvery};
         return series;
     }
     series.timed = series.m_header.timeColumn || options.every.has_value();
@@ -139,12 +130,12 @@ Series Series::check(QByteArray utf8, const SeriesOptions &options)
         series.lastDue = step.due;
         ++series.stepCount;
     }
-    if (!cursor.error().isEmpty()) {
-        series.error = cursor.error();
+    if (cursor.fault()) {
+        series.fault = cursor.fault();
         return series;
     }
     if (series.stepCount == 0) {
-        series.error = QStringLiteral("the series has a header but no step.");
+        series.fault = SeriesFault{SeriesFault::Code::NoStep};
         return series;
     }
     if (options.every)

@@ -4,6 +4,7 @@
 #include "Durations.h"
 #include "JournalColumns.h"
 #include "SentMessage.h"
+#include "SeriesFault.h"
 
 #include <QByteArray>
 #include <QList>
@@ -55,11 +56,13 @@ public:
     // it; stops at the first fault. `utf8` is the file's text (decodeSeriesText()).
     static Series check(QByteArray utf8, const SeriesOptions &options);
 
-    bool ok() const { return error.isEmpty(); }
+    bool ok() const { return !fault; }
+    // The fault in words (seriesFaultText()); empty when the series is sound.
+    QString error() const { return fault ? seriesFaultText(*fault) : QString(); }
     // The steps of one round, from the first.
     Cursor steps() const;
 
-    QString error; // "row 3, column 2: …"; empty when the series is sound
+    std::optional<SeriesFault> fault; // none when the series is sound
     bool timed = false;
     long long stepCount = 0;
     // How long one round lasts, for --loop: the time of the last row with `t`, the steps
@@ -90,9 +93,9 @@ private:
 class Series::Cursor
 {
 public:
-    // The next step of the round; false after the last, or at a fault that error() holds.
+    // The next step of the round; false after the last, or at a fault that fault() holds.
     bool next(SeriesStep &step);
-    const QString &error() const { return m_error; }
+    const std::optional<SeriesFault> &fault() const { return m_fault; }
 
 private:
     friend class Series;
@@ -107,5 +110,5 @@ private:
     CsvRecord m_record;
     long long m_index = 0;
     Microseconds m_previous{0};
-    QString m_error;
+    std::optional<SeriesFault> m_fault;
 };

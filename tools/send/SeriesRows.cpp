@@ -17,68 +17,60 @@ QString journalCell(const CsvRecord &record, int index)
 
 } // namespace
 
-QString cellErrorText(int row, int column, const QString &message)
-{
-    return QStringLiteral("row %1, column %2: %3").arg(row).arg(column).arg(message);
-}
-
 QString shownCell(const std::string &cell)
 {
     return shownText(QString::fromUtf8(cell));
 }
 
-QString cellFault(const std::string &cell)
+std::optional<SeriesFault::Code> cellFault(const std::string &cell)
 {
     if (cell.find("\xEF\xBB\xBF") != std::string::npos)
-        return QStringLiteral("the cell holds a byte order mark (U+FEFF), an invisible mark "
-                              "that a file pasted together from two may carry; delete it.");
+        return SeriesFault::Code::ByteOrderMark;
     if (!isUtf8(cell))
-        return QStringLiteral("the cell is not UTF-8 text; %1.")
-            .arg(QString::fromUtf16(saveAsUtf8));
+        return SeriesFault::Code::NotUtf8;
     return {};
 }
 
 SeriesHeaderReading readSeriesHeader(const CsvRecord &record)
 {
     Series::Header header;
-    const auto fault = [&header, &record](int column, const QString &reason) {
-        return SeriesHeaderReading{header, cellErrorText(record.row, column, reason)};
+    const auto fault = [&header, &record](int column, SeriesFault::Code code,
+                                          const QString &cell = {}) {
+        SeriesFault found{code, record.row, column};
+        found.cell = cell;
+        return SeriesHeaderReading{header, found};
     };
     header.width = record.fields.size();
     std::vector<bool> seen(channelCount + 1, false);
     for (std::size_t i = 0; i < record.fields.size(); ++i) {
         const int column = static_cast<int>(i) + 1;
-        if (const QString cell = cellFault(record.fields[i]); !cell.isEmpty())
-            return fault(column, cell);
+        if (const std::optional<SeriesFault::Code> cell = cellFault(record.fields[i]))
+            return fault(column, *cell);
         const std::string name = QString::fromUtf8(record.fields[i]).trimmed().toStdString();
-        const QString namedTwice =
-            QStringLiteral("%1 is named twice.").arg(QString::fromStdString(name));
+        const QString named = QString::fromStdString(name);
         if (name == timeColumn) {
             if (i != 0)
-                return fault(column, QStringLiteral("t must be the first column."));
+                return fault(column, SeriesFault::Code::TimeNotFirst);
             header.timeColumn = true;
             continue;
         }
         const JournalHeader::Cell journalCell = header.journal.take(name, static_cast<int>(i));
         if (journalCell == JournalHeader::Cell::Twice)
-            return fault(column, namedTwice);
+            return fault(column, SeriesFault::Code::NamedTwice, named);
         if (journalCell == JournalHeader::Cell::Taken) {
             header.channels.push_back(0);
             continue;
         }
         const std::optional<Channel> channel = channelNamed(name);
         if (!channel)
-            return fault(column,
-                         QStringLiteral("\"%1\" is no channel; the header names channels "
-                                        "%2, after an optional t.")
-                             .arg(shownCell(name), QString::fromStdString(channelRangesText())));
+            return fault(column, SeriesFault::Code::NoChannel, shownCell(name));
         if (seen[static_cast<std::size_t>(channel->number)])
-            return fault(column, namedTwice);
+            return fault(column, SeriesFault::Code::NamedTwice, named);
         seen[static_cast<std::size_t>(channel->number)] = true;
         header.channels.push_back(channel->number);
     }
     if (std::find(seen.begin(), seen.end(), true) == seen.end() && !header.journal.namesMessages())
-        return fault(1, QStringLiteral("the header names no channel."));
+        return fault(1, SeriesFault::Code::NoChannelNamed);
     return {header, {}};
 }
 
@@ -88,8 +80,8 @@ QString notSent(const CsvRecord &record, const Series::Header &header)
     return reason.isEmpty() ? QString() : shownText(reason);
 }
 
-QString rowMessages(const CsvRecord &record, const Series::Header &header, bool allChannels,
-                    SeriesStep &step)
+std::optional<SeriesFault> rowMessages(const CsvRecord &record, const Series::Header &header,
+                                       bool allChannels, SeriesStep &step)
 {
     const std::size_t first = header.timeColumn ? 1 : 0;
     const QString named = journalCell(record, header.journal.message);
@@ -102,8 +94,8 @@ QString rowMessages(const CsvRecord &record, const Series::Header &header, bool 
         const int number = header.channels[i - first];
         if (cell.empty() || number == 0)
             continue;
-        if (const QString fault = cellFault(cell); !fault.isEmpty())
-            return cellErrorText(record.row, column, fault);
+        if (const std::optional<SeriesFault::Code> fault = cellFault(cell))
+            return SeriesFault{*fault, record.row, column};
         const QString value = QString::fromUtf8(cell);
         values[number - 1] = value;
         columnOf[static_cast<std::size_t>(number)] = column;
@@ -111,19 +103,24 @@ QString rowMessages(const CsvRecord &record, const Series::Header &header, bool 
             continue;
         // Each value is checked alone, so that the fault is placed in its cell.
         const SentMessage message = channelSend(number, value);
-        if (!message.built.ok())
-            return cellErrorText(record.row, column, message.built.error());
+        if (!message.built.ok()) {
+            SeriesFault fault{SeriesFault::Code::BadValue, record.row, column};
+            fault.detail = message.built.error();
+            return fault;
+        }
         if (!allChannels)
             step.messages << message;
         any = true;
     }
     if (!named.isEmpty()) {
         const RowMessage row = rowMessage(shownText(named), values);
-        if (!row.ok())
-            return cellErrorText(record.row,
-                                 row.channel ? columnOf[static_cast<std::size_t>(row.channel)]
-                                             : header.journal.message + 1,
-                                 row.error);
+        if (!row.ok()) {
+            SeriesFault fault{SeriesFault::Code::BadMessage, record.row,
+                              row.channel ? columnOf[static_cast<std::size_t>(row.channel)]
+                                          : header.journal.message + 1};
+            fault.detail = row.error;
+            return fault;
+        }
         step.messages << row.message;
         return {};
     }

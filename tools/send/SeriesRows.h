@@ -1,28 +1,27 @@
 #pragma once
 
 #include "Series.h"
+#include "SeriesFault.h"
 
 #include <QString>
 
+#include <optional>
 #include <string>
 
 // A series' header and rows read cell by cell: which column is what, and the messages of a
 // row. Each fault is told at its place, as a spreadsheet numbers rows and columns.
 
-// "row 3, column 2: MESSAGE".
-QString cellErrorText(int row, int column, const QString &message);
-
 // A cell fit to echo in a message (ShownText.h).
 QString shownCell(const std::string &cell);
 
-// Why a cell's bytes are no text that can be sent; empty when they are.
-QString cellFault(const std::string &cell);
+// Why a cell's bytes are no text that can be sent; none when they are.
+std::optional<SeriesFault::Code> cellFault(const std::string &cell);
 
 // The columns that the header row names, or the fault at its cell.
 struct SeriesHeaderReading
 {
     Series::Header header;
-    QString error; // "row 1, column 2: …"; empty when the header is sound
+    std::optional<SeriesFault> fault; // none when the header is sound
 };
 SeriesHeaderReading readSeriesHeader(const CsvRecord &record);
 
@@ -31,5 +30,5 @@ SeriesHeaderReading readSeriesHeader(const CsvRecord &record);
 QString notSent(const CsvRecord &record, const Series::Header &header);
 
 // One row's messages, added to `step`, or the reason it cannot be sent, at its row and column.
-QString rowMessages(const CsvRecord &record, const Series::Header &header, bool allChannels,
-                    SeriesStep &step);
+std::optional<SeriesFault> rowMessages(const CsvRecord &record, const Series::Header &header,
+                                       bool allChannels, SeriesStep &step);

@@ -1,0 +1,70 @@
+#include "SeriesFault.h"
+
+#include "Channels.h"
+#include "JournalColumns.h"
+#include "SeriesText.h"
+
+namespace {
+
+QString what(const SeriesFault &fault)
+{
+    using Code = SeriesFault::Code;
+    switch (fault.code) {
+    case Code::Csv:
+        return QString::fromStdString(csvErrorText(CsvError{fault.row, fault.column, fault.csv})) +
+               '.';
+    case Code::RowTooWide:
+        return QStringLiteral("the row has more cells than the header's %1.").arg(fault.limit);
+    case Code::HeaderTooWide:
+        return QStringLiteral("the header has more cells than t, the %1 channels and the "
+                              "journal's %2 columns.")
+            .arg(channelCount)
+            .arg(journalColumnCount);
+    case Code::ByteOrderMark:
+        return QStringLiteral("the cell holds a byte order mark (U+FEFF), an invisible mark "
+                              "that a file pasted together from two may carry; delete it.");
+    case Code::NotUtf8:
+        return QStringLiteral("the cell is not UTF-8 text; %1.")
+            .arg(QString::fromUtf16(saveAsUtf8));
+    case Code::TimeNotFirst:
+        return QStringLiteral("t must be the first column.");
+    case Code::NamedTwice:
+        return QStringLiteral("%1 is named twice.").arg(fault.cell);
+    case Code::NoChannel:
+        return QStringLiteral("\"%1\" is no channel; the header names channels %2, after an "
+                              "optional t.")
+            .arg(fault.cell, QString::fromStdString(channelRangesText()));
+    case Code::NoChannelNamed:
+        return QStringLiteral("the header names no channel.");
+    case Code::RowWidth:
+        return QStringLiteral("the row has %1 cells; the header has %2.")
+            .arg(fault.count)
+            .arg(fault.limit);
+    case Code::TimeGoesBack:
+        return QStringLiteral("the time goes back.");
+    case Code::Empty:
+        return QStringLiteral("the series is empty: it needs a header row of channels.");
+    case Code::TimeAndEvery:
+        return QStringLiteral("the series has a t column, so --every has no say; give one of "
+                              "them.");
+    case Code::NoStep:
+        return QStringLiteral("the series has a header but no step.");
+    case Code::BadTime:
+    case Code::BadValue:
+    case Code::BadMessage:
+        return fault.detail;
+    }
+    return {};
+}
+
+} // namespace
+
+QString seriesFaultText(const SeriesFault &fault)
+{
+    if (fault.row == 0)
+        return what(fault);
+    return QStringLiteral("row %1, column %2: %3")
+        .arg(fault.row)
+        .arg(fault.column)
+        .arg(what(fault));
+}
