@@ -87,6 +87,56 @@ private Q_SLOTS:
 
     void refusesWithItsTrueReasonAndPlace_data()
     {
+        using Code = SeriesFault::Code;
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<Code>("code");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("column");
+        QTest::newRow("terminal escapes in a time")
+            << QByteArray("t,U1\n\"\x1b]0;HACKED\x07\",1\n") << Code::BadTime << 2 << 1;
+        QTest::newRow("a NUL in a header cell")
+            << QByteArray("U1,U\0002\n1,2\n", 12) << Code::NoChannel << 1 << 2;
+        QTest::newRow("a byte order mark inside a cell")
+            << QByteArray("U1,U2\n1,\xEF\xBB\xBF\x32\n") << Code::ByteOrderMark << 2 << 2;
+        QTest::newRow("a cell that is not UTF-8")
+            << QByteArray("U1,U2\n1,\xFF\n") << Code::NotUtf8 << 2 << 2;
+        QTest::newRow("t over its limit")
+            << QByteArray("t,U1\n31536001,1\n") << Code::BadTime << 2 << 1;
+        QTest::newRow("t at its limit is a time")
+            << QByteArray("t,U1\n31536000,1\n2,1\n") << Code::TimeGoesBack << 3 << 1;
+        QTest::newRow("t after a channel")
+            << QByteArray("U1,t\n1,0\n") << Code::TimeNotFirst << 1 << 2;
+        QTest::newRow("a channel named twice")
+            << QByteArray("U1,U2,U1\n1,2,3\n") << Code::NamedTwice << 1 << 3;
+        QTest::newRow("rows after a header cell of two lines")
+            << QByteArray("\"U1\n\",U2\n1,2\n3\n") << Code::RowWidth << 3 << 2;
+        QTest::newRow("an error stops the reading: the broken quote later is not reached")
+            << QByteArray("U1,U2\n1\n\"") << Code::RowWidth << 2 << 2;
+        QTest::newRow("a broken quote") << QByteArray("U1,U2\n1,\"2\"x\n") << Code::Csv << 2 << 2;
+        QTest::newRow("a row with more cells than the header, found at the first too many")
+            << QByteArray("U1,U2\n1,2,3,4\n") << Code::RowTooWide << 2 << 3;
+        QTest::newRow("a header longer than t, every channel and a journal's columns")
+            << QByteArray("t,U1,U2,U3,U4,I1,I2,I3,I4,T1,T2,T3,T4,H1,H2,H3,H4,time,message,bytes,"
+                          "outcome,\n")
+            << Code::HeaderTooWide << 1 << 22;
+        QTest::newRow("a value that cannot be sent")
+            << QByteArray("U1\n123456789\n") << Code::BadValue << 2 << 1;
+        QTest::newRow("a header alone") << QByteArray("U1,U2\n") << Code::NoStep << 0 << 0;
+        QTest::newRow("nothing at all") << QByteArray("") << Code::Empty << 0 << 0;
+    }
+    void refusesWithItsTrueReasonAndPlace()
+    {
+        QFETCH(QByteArray, file);
+        const Series series = Series::check(file, {});
+        QVERIFY(series.fault);
+        QTEST(series.fault->code, "code");
+        QTEST(series.fault->row, "row");
+        QTEST(series.fault->column, "column");
+    }
+
+    // The sentences, with the cell's facts echoed safely.
+    void tellsTheFaultInWords_data()
+    {
         QTest::addColumn<QByteArray>("file");
         QTest::addColumn<QString>("error");
         QTest::newRow("terminal escapes in a cell are shown escaped")
@@ -103,16 +153,12 @@ private Q_SLOTS:
         QTest::newRow("t over its limit")
             << QByteArray("t,U1\n31536001,1\n")
             << "row 2, column 1: 31536001 s is over the limit: t goes up to 31536000 s (365 days).";
-        QTest::newRow("t at its limit is a time")
+        QTest::newRow("the time goes back")
             << QByteArray("t,U1\n31536000,1\n2,1\n") << "row 3, column 1: the time goes back.";
-        QTest::newRow("rows after a header cell of two lines")
-            << QByteArray("\"U1\n\",U2\n1,2\n3\n")
-            << "row 3, column 2: the row has 1 cells; the "
-               "header has 2.";
-        QTest::newRow("an error stops the reading: the broken quote later is not reached")
+        QTest::newRow("a row too short")
             << QByteArray("U1,U2\n1\n\"")
             << "row 2, column 2: the row has 1 cells; the header has 2.";
-        QTest::newRow("a row with more cells than the header, found at the first too many")
+        QTest::newRow("a row with more cells than the header")
             << QByteArray("U1,U2\n1,2,3,4\n")
             << "row 2, column 3: the row has more cells than the header's 2.";
         QTest::newRow("a header longer than t, every channel and a journal's columns")
@@ -120,10 +166,12 @@ private Q_SLOTS:
                           "outcome,\n")
             << "row 1, column 22: the header has more cells than t, the 16 channels and the "
                "journal's 4 columns.";
+        QTest::newRow("a header alone")
+            << QByteArray("U1\n") << "the series has a header but no step.";
         QTest::newRow("nothing at all")
             << QByteArray("") << "the series is empty: it needs a header row of channels.";
     }
-    void refusesWithItsTrueReasonAndPlace()
+    void tellsTheFaultInWords()
     {
         QFETCH(QByteArray, file);
         QFETCH(QString, error);
