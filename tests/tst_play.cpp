@@ -240,7 +240,7 @@ private Q_SLOTS:
             << "stopped after 2 steps and 3 of the 4 messages of step 3 (row 4)" << 11;
         QTest::newRow("a write that fails")
             << 100 << 6 << int(PlayResult::WriteFailed)
-            << "failed after 1 steps and 1 of the 4 messages of step 2 (row 3)" << 6;
+            << "failed after 1 step and 1 of the 4 messages of step 2 (row 3)" << 6;
     }
     void stopsWithAnHonestCount()
     {

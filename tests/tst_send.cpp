@@ -372,7 +372,8 @@ private Q_SLOTS:
             QCOMPARE(received.mid(m * 129, 9),
                      QByteArray(1, '\0') + QByteArray::number(10'000'000 + m * 16));
         const QString err = QString::fromUtf8(send.readAllStandardError());
-        QVERIFY2(err.contains(QString("stopped after %1 steps").arg(messages)), qPrintable(err));
+        const QString count = messages == 1 ? QString("1 step") : QString("%1 steps").arg(messages);
+        QVERIFY2(err.contains("stopped after " + count), qPrintable(err));
     }
 
     void writeFailureNamesTheStep()
@@ -504,7 +505,7 @@ private Q_SLOTS:
         const QString gone = "rs232-send: step 2 (row 3): Cannot write to port " +
                              device.slavePath() +
                              ": the device is gone (unplugged or switched off).";
-        const QString count = "; failed after 1 steps\n";
+        const QString count = " The play failed after 1 step.\n";
         QCOMPARE(err, reconnect ? warning + gone +
                                       " Its adapter cannot be told from another, so it is not "
                                       "opened again." +

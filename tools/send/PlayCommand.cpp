@@ -183,7 +183,8 @@ int runPlay(const PlayRequest &request, const QString &journalPath, const PortOp
         std::fputc('\n', stderr);
     switch (result.end) {
     case PlayResult::WriteFailed:
-        return fail(LineFailed, QStringLiteral("step %1 (row %2): %3; %4")
+        // The port's reason is a whole sentence already; the count follows as one of its own.
+        return fail(LineFailed, QStringLiteral("step %1 (row %2): %3 The play %4.")
                                     .arg(result.stepInProgress)
                                     .arg(result.stepRow)
                                     .arg(port->lastError(), playEndText(result)));

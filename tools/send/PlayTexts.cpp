@@ -25,9 +25,10 @@ QString lateStepText(const LateStep &late)
 
 QString playEndText(const PlayResult &result)
 {
-    QString text = result.end == PlayResult::Stopped
-                       ? QStringLiteral("stopped after %1 steps").arg(result.stepsSent)
-                       : QStringLiteral("failed after %1 steps").arg(result.stepsSent);
+    const QString steps = result.stepsSent == 1 ? QStringLiteral("1 step")
+                                                : QStringLiteral("%1 steps").arg(result.stepsSent);
+    QString text = result.end == PlayResult::Stopped ? QStringLiteral("stopped after %1").arg(steps)
+                                                     : QStringLiteral("failed after %1").arg(steps);
     if (result.stepInProgress != 0 && result.messagesSent > 0)
         text += QStringLiteral(" and %1 of the %2 messages of step %3 (row %4)")
                     .arg(result.messagesSent)
