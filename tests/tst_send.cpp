@@ -50,6 +50,14 @@ private:
     QTemporaryDir m_dir;
 };
 
+// Starts a play of `series` on `device`, for a test that acts while it runs.
+void startPlay(QProcess &send, const PtyDevice &device, const SeriesFile &series,
+               const QStringList &options = {})
+{
+    send.start(RS232_SEND,
+               QStringList{"--port", device.slavePath(), "--play", series.path()} + options);
+}
+
 // `steps` messages of two bytes each, and when each arrived, in ms from the first read.
 QByteArray readSteps(PtyDevice &device, int steps, QList<qint64> &arrivals)
 {
@@ -254,8 +262,7 @@ private Q_SLOTS:
         const SeriesFile series("U1\n1\n2\n3\n4\n5\n6\n");
         PtyDevice device;
         QProcess send;
-        send.start(RS232_SEND,
-                   {"--port", device.slavePath(), "--play", series.path(), "--every", "100ms"});
+        startPlay(send, device, series, {"--every", "100ms"});
         QList<qint64> arrivals;
         const QByteArray received = readSteps(device, 6, arrivals);
         QVERIFY(send.waitForFinished(10'000));
@@ -448,8 +455,7 @@ private Q_SLOTS:
         const SeriesFile series("U1\n1\n2\n3\n4\n5\n");
         PtyDevice device;
         QProcess send;
-        send.start(RS232_SEND,
-                   {"--port", device.slavePath(), "--play", series.path(), "--every", "100ms"});
+        startPlay(send, device, series, {"--every", "100ms"});
         QCOMPARE(device.read(2, 5000ms), QByteArray("\x00"
                                                     "1",
                                                     2));
@@ -489,8 +495,7 @@ private Q_SLOTS:
         const SeriesFile series("U1\n1\n2\n3\n");
         PtyDevice device;
         QProcess send;
-        send.start(RS232_SEND,
-                   QStringList{"--port", device.slavePath(), "--play", series.path()} + arguments);
+        startPlay(send, device, series, arguments);
         QCOMPARE(device.read(2, 5000ms), QByteArray("\x00"
                                                     "1",
                                                     2));
