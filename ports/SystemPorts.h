@@ -10,8 +10,8 @@
 // system (SystemPorts_linux.cpp, SystemPorts_win.cpp). Neither function opens a device.
 
 // The names of the machine's serial ports (UTF-8), in the system's own order: on Linux the
-// kernel's device order (SysfsPorts.h), on Windows the registry's. Empty when the system lists
-// none; a failure when the list cannot be read.
+// kernel's device order (SysfsPorts_linux.h), on Windows the registry's. Empty when the system
+// lists none; a failure when the list cannot be read.
 PortNames systemPortNames();
 
 // The description of each named port, in the order of `names`; an empty text where the system

@@ -1,9 +1,9 @@
 #include "SystemPorts.h"
 
-#include "SysfsDescriptions.h"
-#include "SysfsFiles.h"
-#include "SysfsIdentity.h"
-#include "SysfsPorts.h"
+#include "SysfsDescriptions_linux.h"
+#include "SysfsFiles_linux.h"
+#include "SysfsIdentity_linux.h"
+#include "SysfsPorts_linux.h"
 
 #include <mutex>
 

@@ -1,9 +1,9 @@
 #include "AdapterIdentity.h"
-#include "DeviceOrder.h"
+#include "DeviceOrder_linux.h"
 #include "PortListFailure.h"
-#include "SysfsDescriptions.h"
-#include "SysfsIdentity.h"
-#include "SysfsPorts.h"
+#include "SysfsDescriptions_linux.h"
+#include "SysfsIdentity_linux.h"
+#include "SysfsPorts_linux.h"
 #include "SystemPorts.h"
 
 #include <QTemporaryDir>
@@ -124,6 +124,12 @@ struct Adapter
         sys.setAttribute(interface + "/ttyUSB0", "port_number", port);
     }
 };
+
+// What a port box shows on its first drop-down: a describer that knows nothing yet.
+Names describeOnce(const SysTree &sys, const Names &names)
+{
+    return SysfsDescriber(sys.classTty(), sys.byId()).describe(names);
+}
 
 } // namespace
 
@@ -249,6 +255,8 @@ private Q_SLOTS:
                                                  << "ttyUSB10";
         QTest::newRow("ttyACM0 before ttyS0") << "ttyACM0"
                                               << "ttyS0";
+        QTest::newRow("a digit before a letter: ttyS1 before ttySC0") << "ttyS1"
+                                                                      << "ttySC0";
     }
     void kernelDeviceOrder()
     {
@@ -319,13 +327,12 @@ private Q_SLOTS:
 
         const Names names = sysfsPortNames(sys.classTty()).names;
         QCOMPARE(names, (Names{"ttyUSB0", "ttyACM0", "ttyS4", "ttyS0"}));
-        QCOMPARE(sysfsPortDescriptions(sys.classTty(), sys.byId(), names),
+        QCOMPARE(describeOnce(sys, names),
                  (Names{"FTDI FT232R USB UART\nSerial number A50285BI\nUSB ID 0403:6001\n" +
                             (sys.byId() / stable).string(),
                         "Board", "Driver serial8250 (platform)", "Driver serial (pnp)"}));
         // Names the system does not list describe as nothing.
-        QCOMPARE(sysfsPortDescriptions(sys.classTty(), sys.byId(), {"ttyS1", "ttyUSB9", "../x"}),
-                 (Names{"", "", ""}));
+        QCOMPARE(describeOnce(sys, {"ttyS1", "ttyUSB9", "../x"}), (Names{"", "", ""}));
     }
 
     void describerReadsAnAdapterPluggedInAgain()

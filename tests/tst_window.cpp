@@ -9,7 +9,7 @@
 #include "PortLink.h"
 #include "PtyDevice.h"
 #include "SerialPortList.h"
-#include "SysfsPorts.h"
+#include "SysfsPorts_linux.h"
 #include "TBlockSerial.h"
 #include "Unit1.h"
 

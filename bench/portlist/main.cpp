@@ -2,8 +2,8 @@
 // it drops down: 256 USB adapters in a sysfs-shaped tree under the temporary folder, and the
 // machine's own /sys/class/tty. The first drop-down reads every port's facts; later ones find
 // them known. Prints the first, and the median and slowest of the later ones, in milliseconds.
-#include "SysfsDescriptions.h"
-#include "SysfsPorts.h"
+#include "SysfsDescriptions_linux.h"
+#include "SysfsPorts_linux.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,7 +1,7 @@
-#include "SysfsPorts.h"
+#include "SysfsPorts_linux.h"
 
-#include "DeviceOrder.h"
-#include "SysfsFiles.h"
+#include "DeviceOrder_linux.h"
+#include "SysfsFiles_linux.h"
 
 #include <algorithm>
 #include <system_error>

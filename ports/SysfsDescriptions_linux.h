@@ -48,8 +48,3 @@ private:
     std::filesystem::path m_byIdFolder;
     std::map<std::string, Known> m_known; // by port name; only the ports last described
 };
-
-// One SysfsDescriber::describe() with nothing known before.
-std::vector<std::string> sysfsPortDescriptions(const std::filesystem::path &classTty,
-                                               const std::filesystem::path &byIdFolder,
-                                               const std::vector<std::string> &names);

@@ -1,7 +1,7 @@
-#include "SysfsDescriptions.h"
+#include "SysfsDescriptions_linux.h"
 
-#include "SysfsFiles.h"
-#include "SysfsPorts.h"
+#include "SysfsFiles_linux.h"
+#include "SysfsPorts_linux.h"
 
 #include <system_error>
 
@@ -124,10 +124,4 @@ std::vector<std::string> SysfsDescriber::describe(const std::vector<std::string>
     }
     m_known = std::move(known);
     return descriptions;
-}
-
-std::vector<std::string> sysfsPortDescriptions(const fs::path &classTty, const fs::path &byIdFolder,
-                                               const std::vector<std::string> &names)
-{
-    return SysfsDescriber(classTty, byIdFolder).describe(names);
 }

@@ -1,4 +1,4 @@
-#include "DeviceOrder.h"
+#include "DeviceOrder_linux.h"
 
 #include <cstdint>
 #include <string_view>

@@ -1,8 +1,8 @@
-#include "SysfsIdentity.h"
+#include "SysfsIdentity_linux.h"
 
-#include "SysfsDescriptions.h"
-#include "SysfsFiles.h"
-#include "SysfsPorts.h"
+#include "SysfsDescriptions_linux.h"
+#include "SysfsFiles_linux.h"
+#include "SysfsPorts_linux.h"
 
 AdapterIdentity sysfsAdapterIdentity(const std::filesystem::path &classTty, const std::string &name)
 {

@@ -1,4 +1,4 @@
-#include "SysfsFiles.h"
+#include "SysfsFiles_linux.h"
 
 #include "PortDescription.h"
 
