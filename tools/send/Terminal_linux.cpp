@@ -24,9 +24,10 @@ bool inputOpen = true;
 void noteStandardInput()
 {
     inputOpen = ::fcntl(STDIN_FILENO, F_GETFD) != -1 || errno != EBADF;
-    // Holds the number, so that no file opened later is read as standard input.
-    if (!inputOpen && ::open("/dev/null", O_RDONLY) != STDIN_FILENO)
-        inputOpen = false;
+    // Holds the number (the lowest free one), so that no file opened later is read as
+    // standard input.
+    if (!inputOpen)
+        ::open("/dev/null", O_RDONLY);
 }
 
 bool standardInputWasOpen()
