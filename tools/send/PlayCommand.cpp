@@ -24,17 +24,6 @@ QString shownName(const QString &file)
     return file == QLatin1String("-") ? QStringLiteral("standard input") : file;
 }
 
-// The shortest time between two steps that are due one after the other; none when untimed.
-std::optional<Microseconds> closestSteps(const Series &series, bool loop)
-{
-    std::optional<Microseconds> shortest = series.shortestStep;
-    if (series.timed && loop) {
-        const Microseconds wrap = series.roundLength - series.lastDue + series.firstDue;
-        shortest = std::min(shortest.value_or(wrap), wrap);
-    }
-    return shortest;
-}
-
 QString clockText(Microseconds time)
 {
     const long long seconds = std::chrono::duration_cast<std::chrono::seconds>(time).count();
@@ -141,13 +130,10 @@ int runPlay(const PlayRequest &request, const QString &journalPath, const PortOp
         return fail(UsageError, QStringLiteral("%1: %2").arg(name, fault));
     if (request.dryRun)
         return printDryRun(series, request.play);
-    if (const auto shortest = closestSteps(series, request.play.loop);
-        shortest && *shortest < messageGap)
-        std::fprintf(stderr,
-                     "rs232-send: warning: some steps are %.1f ms apart, less than the %lld ms "
-                     "pause that tells messages apart; they will go out late.\n",
-                     static_cast<double>(shortest->count()) / 1000.0,
-                     static_cast<long long>(messageGap.count()));
+    if (const auto tight = tightStep(series, request.play))
+        std::fprintf(
+            stderr, "rs232-send: warning: %s\n",
+            qPrintable(tightScheduleText(series, *tight, request.series.every.has_value())));
 
     catchStopSignals();
     const OpenedJournal openedJournal = openJournal(journalPath);
@@ -163,9 +149,9 @@ int runPlay(const PlayRequest &request, const QString &journalPath, const PortOp
     hooks.stopRequested = [] {
         return stopSignal() != 0;
     };
-    hooks.late = [terminal](const LateStep &late) {
+    hooks.late = [terminal](const LateHold &hold) {
         std::fprintf(stderr, "%srs232-send: warning: %s\n", terminal ? "\n" : "",
-                     qPrintable(lateStepText(late)));
+                     qPrintable(lateHoldText(hold)));
     };
     hooks.skipped = [terminal](const SkippedSteps &skipped) {
         std::fprintf(stderr, "%srs232-send: warning: %s\n", terminal ? "\n" : "",
@@ -174,8 +160,10 @@ int runPlay(const PlayRequest &request, const QString &journalPath, const PortOp
     if (terminal)
         hooks.progress = showProgress;
     if (journal)
+        // The play's clock and the journal's are both the steady clock since its epoch.
         hooks.written = [&journal, &port](const WrittenMessage &written) {
-            record(journal.get(), written.message, written.sent ? QString() : port->lastError());
+            record(journal.get(), written.message, written.sent ? QString() : port->lastError(),
+                   written.at);
         };
     SteadyClock clock;
     const PlayResult result = play(series, request.play, clock, *port, hooks);
