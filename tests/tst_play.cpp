@@ -60,7 +60,15 @@ public:
             return false;
         log << ms(m_clock.now()) + ' ' + QString::fromLatin1(message.toHex(' '));
         m_clock.pass(wireTime(message.size()));
+        if (m_writes == m_heldAfter)
+            m_clock.pass(m_heldFor);
         return true;
+    }
+    // The program is held as write `write` returns, before it can look at the clock.
+    void holdAfter(int write, Microseconds duration)
+    {
+        m_heldAfter = write;
+        m_heldFor = duration;
     }
     bool reopen() override { return true; }
     QString lastError() const override { return QStringLiteral("the line went away"); }
@@ -73,6 +81,8 @@ private:
     FakeClock &m_clock;
     int m_writes = 0;
     int m_failAt = 0;
+    int m_heldAfter = 0;
+    Microseconds m_heldFor{0};
 };
 
 // A port whose device goes at `goneAt` and, with `backAt`, comes back then as the same
@@ -285,6 +295,22 @@ private Q_SLOTS:
                                     .arg(sent[m].first)));
         }
         QCOMPARE(late, QStringList{});
+    }
+
+    // Whenever the hold comes, the steps it moved are the program's: the line was free by
+    // what was written on it, not by when the program saw the write return.
+    void aHoldAsAWriteReturnsIsTheProgramsNotTheLines()
+    {
+        const Series played = series("U1\n1\n2\n3\n", 100ms);
+        FakeClock clock;
+        FakePort port(clock);
+        port.holdAfter(1, 300ms);
+        QStringList late;
+        PlayHooks hooks;
+        hooks.late = [&late](const LateHold &hold) { late << lateShown(hold); };
+        QCOMPARE(play(played, {}, clock, port, hooks).end, PlayResult::Played);
+        QCOMPARE(port.log, (QStringList{"0.0 00 31", "351.0 00 32", "402.1 00 33"}));
+        QCOMPARE(late, QStringList{"2-3 2 251.0 program"});
     }
 
     void lateWarningsSayWhy_data()

@@ -103,9 +103,9 @@ private:
     SkipTally m_away;
     HoldTally m_holds;
     Microseconds m_start{0};
-    // When the last message had left and the pause after it: as seen once its write
-    // returned, which paces the next; and as its size makes it, which says why a step was late
-    // whenever the program noticed the write's return.
+    // When the last message had left and the pause after it: as seen once its write returned,
+    // which paces the next; and as its start and size make it, which says why a step was late
+    // however late the program noticed the write's return.
     Microseconds m_lineFree{0};
     Microseconds m_expectedFree{0};
 };
@@ -220,7 +220,7 @@ Player::Sent Player::writeMessages(long long index)
             return Sent::Lost;
         ++m_result.messagesSent;
         m_expectedFree = at + wireTime(bytes.size()) + messageGap;
-        m_lineFree = std::max(m_clock.now() + messageGap, m_expectedFree);
+        m_lineFree = m_clock.now() + messageGap;
     }
     return Sent::Whole;
 }
