@@ -141,6 +141,33 @@ SendCommand sendCommand(const QCommandLineParser &parser, const Options &options
     return command;
 }
 
+// --port, --journal and --reconnect, which every command that writes shares.
+SendCommand withLineOptions(SendCommand command, const QCommandLineParser &parser,
+                            const Options &options)
+{
+    if (parser.isSet(options.port)) {
+        if (parser.value(options.port).trimmed().isEmpty())
+            return usage(QStringLiteral("--port takes the name of a port, such as %1; it is "
+                                        "empty.")
+                             .arg(examplePortName()));
+        command.port = parser.value(options.port);
+    } else if (command.kind == SendCommand::Send ||
+               (command.kind == SendCommand::Play && !command.play.dryRun)) {
+        // A script that forgot the port would write to whichever the system lists first.
+        command.kind = SendCommand::PortMissing;
+        return command;
+    }
+    command.journal = parser.value(options.journal);
+    if (parser.isSet(options.reconnect)) {
+        command.reconnect = reconnectTime(parser.value(options.reconnect));
+        if (!command.reconnect)
+            return usage(QStringLiteral("--reconnect takes a duration such as 30s, 2m or 500ms, "
+                                        "from %1 to %2.")
+                             .arg(durationText(shortestInterval), durationText(longestInterval)));
+    }
+    return command;
+}
+
 } // namespace
 
 SendCommand parseSendCommand(const QStringList &arguments)
@@ -191,25 +218,6 @@ SendCommand parseSendCommand(const QStringList &arguments)
     }
     if (command.kind == SendCommand::UsageError)
         return command;
-    if (parser.isSet(options.port)) {
-        if (parser.value(options.port).trimmed().isEmpty())
-            return usage(QStringLiteral("--port takes the name of a port, such as %1; it is "
-                                        "empty.")
-                             .arg(examplePortName()));
-        command.port = parser.value(options.port);
-    } else if (command.kind == SendCommand::Send ||
-               (command.kind == SendCommand::Play && !command.play.dryRun)) {
-        // A script that forgot the port would write to whichever the system lists first.
-        command.kind = SendCommand::PortMissing;
-        return command;
-    }
-    command.journal = parser.value(options.journal);
-    if (parser.isSet(options.reconnect)) {
-        command.reconnect = reconnectTime(parser.value(options.reconnect));
-        if (!command.reconnect)
-            return usage(QStringLiteral("--reconnect takes a duration such as 30s, 2m or 500ms, "
-                                        "from %1 to %2.")
-                             .arg(durationText(shortestInterval), durationText(longestInterval)));
-    }
+    return withLineOptions(std::move(command), parser, options);
     return command;
 }
