@@ -223,8 +223,9 @@ private Q_SLOTS:
     {
         const Run run = runSend({"--port", "", "U1=1"});
         QCOMPARE(run.exitCode, 2);
-        QCOMPARE(run.err, QString("rs232-send: --port takes the name of a port, such as ttyUSB0; it "
-                                  "is empty.\n"));
+        QCOMPARE(run.err,
+                 QString("rs232-send: --port takes the name of a port, such as ttyUSB0; it "
+                         "is empty.\n"));
     }
 
     void ownTerminalIsNoPortAndGetsNothing_data()
@@ -335,11 +336,12 @@ private Q_SLOTS:
             runSend({"--port", device.slavePath(), "--play", series.path(), "--every", "20ms"});
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
         // Told once, before the play, with the step the line can keep; not again step by step.
-        QCOMPARE(run.err, QString("rs232-send: warning: the schedule cannot be kept: step 2 (row 3) "
-                                  "is due 20ms after the step before, which needs 153.1ms of the "
-                                  "line with the pause after each message; such steps go out "
-                                  "late, in order, none dropped. The tightest step this series "
-                                  "can keep is 154ms (--every 154ms).\n"));
+        QCOMPARE(run.err,
+                 QString("rs232-send: warning: the schedule cannot be kept: step 2 (row 3) "
+                         "is due 20ms after the step before, which needs 153.1ms of the "
+                         "line with the pause after each message; such steps go out "
+                         "late, in order, none dropped. The tightest step this series "
+                         "can keep is 154ms (--every 154ms).\n"));
         QCOMPARE(device.expectExactly(QByteArray("\x00"
                                                  "1\x01"
                                                  "2\x02"
@@ -530,13 +532,15 @@ private Q_SLOTS:
         // The steps held up go out one by one, each after the pause, not as one run of bytes.
         const QStringList times = journalTimes(journal);
         QCOMPARE(times.size(), 5);
-        for (int step = 1; step < 5; ++step) {
-            const double apart = times[step].toDouble() - times[step - 1].toDouble();
-            QVERIFY2(apart >= 0.050, qPrintable(QString("steps %1 and %2 began %3 s apart")
-                                                    .arg(step)
-                                                    .arg(step + 1)
-                                                    .arg(apart, 0, 'f', 3)));
-        }
+        const auto ms = [&times](int step) {
+            return std::llround(times[step].toDouble() * 1000);
+        };
+        for (int step = 1; step < 5; ++step)
+            QVERIFY2(ms(step) - ms(step - 1) >= 50,
+                     qPrintable(QString("steps %1 and %2 began %3 ms apart")
+                                    .arg(step)
+                                    .arg(step + 1)
+                                    .arg(ms(step) - ms(step - 1))));
         // One warning for the hold, however many steps it moved.
         const QString err = QString::fromUtf8(send.readAllStandardError());
         static const QRegularExpression hold(
