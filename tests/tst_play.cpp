@@ -307,7 +307,9 @@ private Q_SLOTS:
         port.holdAfter(1, 300ms);
         QStringList late;
         PlayHooks hooks;
-        hooks.late = [&late](const LateHold &hold) { late << lateShown(hold); };
+        hooks.late = [&late](const LateHold &hold) {
+            late << lateShown(hold);
+        };
         QCOMPARE(play(played, {}, clock, port, hooks).end, PlayResult::Played);
         QCOMPARE(port.log, (QStringList{"0.0 00 31", "351.0 00 32", "402.1 00 33"}));
         QCOMPARE(late, QStringList{"2-3 2 251.0 program"});
