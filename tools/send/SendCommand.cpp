@@ -219,5 +219,4 @@ SendCommand parseSendCommand(const QStringList &arguments)
     if (command.kind == SendCommand::UsageError)
         return command;
     return withLineOptions(std::move(command), parser, options);
-    return command;
 }
