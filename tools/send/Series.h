@@ -18,8 +18,8 @@
 // A recorded series of channel values, as rs232-send --play reads it from CSV: a header row of
 // channel names (U1 … H4, any of them, in any order), optionally after a first column of times
 // (`t`, `time`, `t [s]`: SeriesRows.cpp) with each row's time from the start, in seconds or
-// [h:]mm:ss; then one row per step. A cell is a value as
-// the window takes it; an empty cell leaves its channel out of the step. A journal is a series
+// [h:]mm:ss; then one row per step. A cell is a value as the window takes it; an empty cell
+// leaves its channel out of the step. A journal is a series
 // with columns of its own (JournalColumns.h): a row is then the one message it names, and a
 // row that was not sent is skipped; its times count from the first row that plays.
 //
