@@ -12,7 +12,7 @@ using std::chrono::milliseconds;
 JournalClock systemJournalClock()
 {
     return {[] {
-                return std::chrono::duration_cast<milliseconds>(
+                return std::chrono::duration_cast<std::chrono::microseconds>(
                     std::chrono::steady_clock::now().time_since_epoch());
             },
             [] {
@@ -65,12 +65,20 @@ OpenedJournal Journal::open(const QString &path, JournalClock clock)
     return {std::move(journal), {}};
 }
 
-bool Journal::record(const SentMessage &message, const QString &error)
+bool Journal::record(const SentMessage &message, const QString &error,
+                     std::optional<std::chrono::microseconds> began)
 {
-    const milliseconds steady = m_clock.steady();
+    using std::chrono::microseconds;
+    const microseconds now = m_clock.steady();
+    const microseconds steady = std::min(began.value_or(now), now);
     if (!m_start)
         m_start = Mark{steady, milliseconds(0)};
-    const JournalRow row{m_start->t + (steady - m_start->steady), m_clock.now(), message, error};
+    const auto since =
+        std::chrono::round<milliseconds>(std::max(steady - m_start->steady, microseconds(0)));
+    // The wall clock of the same moment.
+    const QDateTime time =
+        m_clock.now().addMSecs(-std::chrono::round<milliseconds>(now - steady).count());
+    const JournalRow row{m_start->t + since, time, message, error};
     QByteArray line = journalLine(row);
     if (m_lineBreakOwed)
         line.prepend('\n');

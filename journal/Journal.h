@@ -14,10 +14,11 @@
 // Where a journal takes its times from: the system's clocks, or a test's.
 struct JournalClock
 {
-    std::function<std::chrono::milliseconds()> steady; // never goes back; from any fixed point
+    std::function<std::chrono::microseconds()> steady; // never goes back; from any fixed point
     std::function<QDateTime()> now;                    // the local wall-clock time
 };
 
+// The steady clock since its epoch, as rs232-send's play keeps time too, and the local time.
 JournalClock systemJournalClock();
 
 // The record of every message the program tries to write (JournalFormat.h has its rows).
@@ -41,9 +42,15 @@ public:
     // file cannot be opened, read or written, or holds something that is not a journal.
     static OpenedJournal open(const QString &path, JournalClock clock = systemJournalClock());
 
-    // Appends the row of `message`, whose outcome is `error` (empty: it was sent). False,
-    // with the reason in lastError(), when the row could not be written.
-    bool record(const SentMessage &message, const QString &error);
+    // Appends the row of `message`, whose outcome is `error` (empty: it was sent), stamped
+    // with `began`, when its write began on the clock's steady time, or else now: a replay
+    // starts each message at its t, so that it keeps the gaps it was sent with. False, with
+    // the reason in lastError(), when the row could not be written.
+    bool record(const SentMessage &message, const QString &error,
+                std::optional<std::chrono::microseconds> began = std::nullopt);
+
+    // The journal clock's steady time, for a caller that stamps a write as it begins.
+    std::chrono::microseconds steadyNow() const { return m_clock.steady(); }
 
     QString lastError() const { return m_lastError; }
 
@@ -54,7 +61,7 @@ private:
     // A moment of the steady clock and the t it stands for.
     struct Mark
     {
-        std::chrono::milliseconds steady;
+        std::chrono::microseconds steady;
         std::chrono::milliseconds t;
     };
 

@@ -48,6 +48,8 @@ struct JournalHeader
     // Takes the header cell `name` at `index` when it is one of the journal's columns.
     Cell take(std::string_view name, int index);
     bool namesMessages() const { return message >= 0; }
+    // A header with a message or an outcome column is a journal's.
+    bool isJournal() const { return message >= 0 || outcome >= 0; }
 };
 
 // Why a row with this outcome is skipped, "it was not sent: …"; empty when it plays.

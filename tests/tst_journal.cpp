@@ -37,13 +37,13 @@ QStringList sixteen(const QString &text)
 // A clock that moves only when the test says so.
 struct TestClock
 {
-    milliseconds steady{5000};
+    std::chrono::microseconds steady{5000ms};
     QDateTime now = at("2026-12-24T08:45:00.000+01:00");
 
-    void advance(milliseconds by)
+    void advance(std::chrono::microseconds by)
     {
         steady += by;
-        now = now.addMSecs(by.count());
+        now = now.addMSecs(std::chrono::duration_cast<milliseconds>(by).count());
     }
     JournalClock clock()
     {
@@ -278,6 +278,29 @@ private Q_SLOTS:
             QCOMPARE(*history.start, at(start));
         QTEST(int(history.lastT.count()), "lastT");
         QTEST(history.endsWithLineBreak, "endsWithLineBreak");
+    }
+
+    // A row is stamped with when its write began, given in microseconds, to the nearest
+    // millisecond: the time its write took is no part of the gap to the next.
+    void aRowIsStampedWhenItsWriteBegan()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("journal.csv");
+        TestClock clock;
+        const auto journal = journalAt(path, clock.clock());
+        QVERIFY(journal);
+        const std::chrono::microseconds first = clock.steady;
+        clock.advance(67'187us); // a send-all of 129 bytes on the wire
+        QVERIFY(journal->record(allChannelsSend(QStringList(16, "12345678")), {}, first));
+        const std::chrono::microseconds second = clock.steady + 120'400us;
+        clock.advance(121'442us);
+        QVERIFY(journal->record(channelSend(1, "1"), {}, second));
+        clock.advance(10s);
+        QVERIFY(journal->record(clearAllSend(), "No port is open."));
+        QCOMPARE(journalRows(fileContents(path), 0, 2),
+                 (QStringList{"0.000,2026-12-24T08:45:00.000+01:00",
+                              "0.188,2026-12-24T08:45:00.187+01:00",
+                              "10.189,2026-12-24T08:45:10.188+01:00"}));
     }
 
     void aNewJournalStartsAtItsFirstRowAndIsOnDiskAtOnce()

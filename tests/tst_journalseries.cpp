@@ -73,6 +73,11 @@ private Q_SLOTS:
                    row("0.500", "U1", {"U1=2"}, "No port is open.") + row("0.900", "U1", {"U1=3"})
             << "" << QStringList{"0: 00 31", "900: 00 33"}
             << QStringList{"row 3 skipped: it was not sent: No port is open."};
+        QTest::newRow("a replay starts with its first row that plays; the rest keep their gaps")
+            << header + row("0.000", "U1", {"U1=1"}, "No port is open.") +
+                   row("24.000", "U1", {"U1=2"}) + row("24.350", "Clear all", {})
+            << "" << QStringList{"0: 00 32", "350: 11"}
+            << QStringList{"row 2 skipped: it was not sent: No port is open."};
         QTest::newRow("--every plays a journal at another pace")
             << header + row("0.000", "U1", {"U1=1"}) + row("7.000", "Clear all", {}) << "200ms"
             << QStringList{"0: 00 31", "200: 11"} << QStringList{};
@@ -147,7 +152,7 @@ private Q_SLOTS:
         SeriesOptions options;
         options.every = 1s;
         QCOMPARE(Series::check("t,U1\n0,1\n", options).error(),
-                 QString("the series has a t column, so --every has no say; give one of them."));
+                 QString("the series has a time column, so --every has no say; give one of them."));
     }
 
     // What the journal writes, the series reads back to the same bytes.

@@ -64,7 +64,7 @@ public:
     QString nextMessageLine(int deadlineMs = 3000)
     {
         for (QString line = nextLine(deadlineMs); !line.isEmpty(); line = nextLine(deadlineMs)) {
-            if (line.contains(" bytes  ") || line.startsWith("warning:"))
+            if (line.contains(QRegularExpression(" bytes?  ")) || line.startsWith("warning:"))
                 return line;
         }
         return {};
@@ -184,6 +184,13 @@ private Q_SLOTS:
                                                              10)
                                                << "send all: 9 value bytes";
         QTest::newRow("clear all") << QByteArray("\x11") << "clear all";
+        QTest::newRow("clear all and one byte more") << QByteArray("\x11"
+                                                                   "1")
+                                                     << "clear all, then 1 byte unexpected: \"1\"";
+        QTest::newRow("clear all and two bytes more")
+            << QByteArray("\x11"
+                          "12")
+            << "clear all, then 2 bytes unexpected: \"12\"";
         QTest::newRow("unknown code") << QByteArray("\x10"
                                                     "1")
                                       << "unknown code 0x10";
@@ -227,7 +234,10 @@ private Q_SLOTS:
 
         QVERIFY(link.writeByte(0x11));
         line = monitor.nextMessageLine();
-        QVERIFY2(line.endsWith("1 bytes  11  clear all"), qPrintable(line));
+        // One byte is "1 byte", lined up with the longer counts.
+        QVERIFY2(line.contains(
+                     QRegularExpression(R"(^\d\d:\d\d:\d\d\.\d{3}    1 byte   11  clear all$)")),
+                 qPrintable(line));
     }
 
     void idleGapsSplitMessages()
@@ -524,7 +534,7 @@ private Q_SLOTS:
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         const QStringList lines = monitor.readUntil("clear all");
         ::close(sender);
-        QVERIFY2(!lines.isEmpty() && lines.last().endsWith("  1 bytes  11  clear all"),
+        QVERIFY2(!lines.isEmpty() && lines.last().endsWith("  1 byte   11  clear all"),
                  qPrintable(lines.value(lines.size() - 1)));
         const QString notice = lines.value(lines.size() - 2);
         QVERIFY2(notice.contains(QRegularExpression(

@@ -1,11 +1,14 @@
 // The player on a clock and a port of the test's own, in milliseconds of test time: the
 // schedule, the pause before every message, late steps and why, stopping and failing.
+#include "Journal.h"
+#include "JournalFiles.h"
 #include "LineSettings.h"
 #include "Play.h"
 #include "PlayClock.h"
 #include "PlayPort.h"
 #include "SeriesText.h"
 
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace std::chrono_literals;
@@ -57,7 +60,15 @@ public:
             return false;
         log << ms(m_clock.now()) + ' ' + QString::fromLatin1(message.toHex(' '));
         m_clock.pass(wireTime(message.size()));
+        if (m_writes == m_heldAfter)
+            m_clock.pass(m_heldFor);
         return true;
+    }
+    // The program is held as write `write` returns, before it can look at the clock.
+    void holdAfter(int write, Microseconds duration)
+    {
+        m_heldAfter = write;
+        m_heldFor = duration;
     }
     bool reopen() override { return true; }
     QString lastError() const override { return QStringLiteral("the line went away"); }
@@ -70,6 +81,8 @@ private:
     FakeClock &m_clock;
     int m_writes = 0;
     int m_failAt = 0;
+    int m_heldAfter = 0;
+    Microseconds m_heldFor{0};
 };
 
 // A port whose device goes at `goneAt` and, with `backAt`, comes back then as the same
@@ -114,12 +127,25 @@ Series series(const QByteArray &csv, std::optional<Microseconds> every = {})
     return checked;
 }
 
-QString lateShown(const LateStep &late)
+// "FIRST-LAST STEPS MOST REASON"
+QString lateShown(const LateHold &hold)
 {
-    return QStringLiteral("%1 %2 %3")
-        .arg(late.step)
-        .arg(ms(late.late))
-        .arg(late.reason == LateStep::LineBusy ? "line" : "program");
+    return QStringLiteral("%1-%2 %3 %4 %5")
+        .arg(hold.firstStep)
+        .arg(hold.lastStep)
+        .arg(hold.steps)
+        .arg(ms(hold.most))
+        .arg(hold.reason == LateHold::LineBusy ? "line" : "program");
+}
+
+// The times of a port's log from its first message on, and the bytes: "MS HEX".
+QList<std::pair<double, QString>> fromFirst(const QStringList &log)
+{
+    QList<std::pair<double, QString>> messages;
+    const double first = log.value(0).section(' ', 0, 0).toDouble();
+    for (const QString &line : log)
+        messages.append({line.section(' ', 0, 0).toDouble() - first, line.section(' ', 1)});
+    return messages;
 }
 
 } // namespace
@@ -137,7 +163,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("stallAtMs");
         QTest::addColumn<int>("stallForMs");
         QTest::addColumn<QStringList>("written");
-        QTest::addColumn<QStringList>("late"); // "STEP MS REASON"
+        QTest::addColumn<QStringList>("late"); // the holds, "FIRST-LAST STEPS MOST REASON"
 
         // A message of 2 bytes is 1.04 ms on the wire; the next waits 50 ms after it.
         QTest::newRow("steps on time")
@@ -147,16 +173,34 @@ private Q_SLOTS:
             << QByteArray("U1,U2\n1,2\n3,4\n") << 0 << 0 << 0 << 0
             << QStringList{"0.0 00 31", "51.0 01 32", "102.1 00 33", "153.1 01 34"}
             << QStringList{};
+        // The schedule cannot be kept: told once before the play, not again step by step.
         QTest::newRow("a late step waits for the pause; no value merged or lost")
             << QByteArray("t,U1,U2,U3,U4\n0,1,2,3,4\n0.1,5,6,7,8\n") << 0 << 0 << 0 << 0
             << QStringList{"0.0 00 31",   "51.0 01 32",  "102.1 02 33", "153.1 03 34",
                            "204.2 00 35", "255.2 01 36", "306.3 02 37", "357.3 03 38"}
-            << QStringList{"2 104.2 line"};
-        QTest::newRow("stopped for 300 ms: the program was late, then the line")
+            << QStringList{};
+        QTest::newRow("too tight for a message and its pause: later and later, told before")
+            << QByteArray("U1\n1\n2\n3\n4\n5\n6\n7\n8\n") << 50 << 0 << 0 << 0
+            << QStringList{"0.0 00 31",   "51.0 00 32",  "102.1 00 33", "153.1 00 34",
+                           "204.2 00 35", "255.2 00 36", "306.3 00 37", "357.3 00 38"}
+            << QStringList{};
+        QTest::newRow("stopped for 300 ms: one hold, the program's, with the steps it moved")
             << QByteArray("U1\n1\n2\n3\n4\n5\n6\n") << 100 << 0 << 150 << 300
             << QStringList{"0.0 00 31",   "100.0 00 32", "450.0 00 33",
                            "501.0 00 34", "552.1 00 35", "603.1 00 36"}
-            << QStringList{"3 250.0 program", "4 201.0 line", "5 152.1 line", "6 103.1 line"};
+            << QStringList{"3-6 4 250.0 program"};
+        QTest::newRow("a hold ends at the first step within the tolerance")
+            << QByteArray("U1\n1\n2\n3\n4\n5\n6\n") << 100 << 0 << 150 << 100
+            << QStringList{"0.0 00 31",   "100.0 00 32", "250.0 00 33",
+                           "301.0 00 34", "400.0 00 35", "500.0 00 36"}
+            << QStringList{"3-3 1 50.0 program"};
+        QTest::newRow("late by 4 ms, within the tolerance: not told")
+            << QByteArray("U1\n1\n2\n3\n") << 100 << 0 << 195 << 9
+            << QStringList{"0.0 00 31", "100.0 00 32", "204.0 00 33"} << QStringList{};
+        QTest::newRow("late by 6 ms, past the tolerance: told")
+            << QByteArray("U1\n1\n2\n3\n") << 100 << 0 << 195 << 11
+            << QStringList{"0.0 00 31", "100.0 00 32", "206.0 00 33"}
+            << QStringList{"3-3 1 6.0 program"};
         QTest::newRow("a loop keeps to rounds of the series")
             << QByteArray("U1\n1\n2\n") << 100 << 5 << 0 << 0
             << QStringList{"0.0 00 31", "100.0 00 32", "200.0 00 31", "300.0 00 32", "400.0 00 31"}
@@ -191,8 +235,8 @@ private Q_SLOTS:
         }
         QStringList lateSeen;
         PlayHooks hooks;
-        hooks.late = [&](const LateStep &step) {
-            lateSeen << lateShown(step);
+        hooks.late = [&](const LateHold &hold) {
+            lateSeen << lateShown(hold);
         };
         const PlayResult result = play(played, options, clock, port, hooks);
         QCOMPARE(result.end, PlayResult::Played);
@@ -204,24 +248,146 @@ private Q_SLOTS:
                 messageGap);
     }
 
+    // Messages of different lengths, so that a stamp taken when a write returns would move
+    // each by its own time on the wire; the journal's first row was not sent, 2 s before.
+    void aPlayItsJournalAndItsReplayKeepTheSameGaps()
+    {
+        FakeClock clock;
+        QTemporaryDir dir;
+        OpenedJournal opened =
+            Journal::open(dir.filePath("journal.csv"), {[&clock] { return clock.now(); },
+                                                        [] {
+                                                            return QDateTime::currentDateTime();
+                                                        }});
+        QVERIFY2(opened.journal, qPrintable(opened.error));
+        QVERIFY(opened.journal->record(channelSend(1, "0"), "No port is open."));
+        clock.pass(2s);
+        const Series played = series("t,U1,U2\n0,1,\n0.12,12345678,3\n0.3,,4\n0.75,5,\n");
+        FakePort port(clock);
+        PlayHooks hooks;
+        hooks.written = [&opened](const WrittenMessage &written) {
+            QVERIFY(opened.journal->record(written.message, {}, written.at));
+        };
+        QCOMPARE(play(played, {}, clock, port, hooks).end, PlayResult::Played);
+        QCOMPARE(port.log.first(), QString("2000.0 00 31"));
+
+        const Series journal = series(fileContents(dir.filePath("journal.csv")));
+        QVERIFY(journal.ok());
+        FakeClock replayClock;
+        FakePort replayPort(replayClock);
+        QStringList late;
+        PlayHooks replayHooks;
+        replayHooks.late = [&late](const LateHold &hold) {
+            late << lateShown(hold);
+        };
+        QCOMPARE(play(journal, {}, replayClock, replayPort, replayHooks).end, PlayResult::Played);
+        // The replay starts with its first row, at once.
+        QCOMPARE(replayPort.log.first(), QString("0.0 00 31"));
+        const auto sent = fromFirst(port.log);
+        const auto replayed = fromFirst(replayPort.log);
+        QCOMPARE(replayed.size(), sent.size());
+        for (qsizetype m = 0; m < sent.size(); ++m) {
+            QCOMPARE(replayed[m].second, sent[m].second);
+            QVERIFY2(std::abs(replayed[m].first - sent[m].first) <= 1.0,
+                     qPrintable(QString("message %1: %2 ms after the first, played at %3 ms")
+                                    .arg(m + 1)
+                                    .arg(replayed[m].first)
+                                    .arg(sent[m].first)));
+        }
+        QCOMPARE(late, QStringList{});
+    }
+
+    // Whenever the hold comes, the steps it moved are the program's: the line was free by
+    // what was written on it, not by when the program saw the write return.
+    void aHoldAsAWriteReturnsIsTheProgramsNotTheLines()
+    {
+        const Series played = series("U1\n1\n2\n3\n", 100ms);
+        FakeClock clock;
+        FakePort port(clock);
+        port.holdAfter(1, 300ms);
+        QStringList late;
+        PlayHooks hooks;
+        hooks.late = [&late](const LateHold &hold) {
+            late << lateShown(hold);
+        };
+        QCOMPARE(play(played, {}, clock, port, hooks).end, PlayResult::Played);
+        QCOMPARE(port.log, (QStringList{"0.0 00 31", "351.0 00 32", "402.1 00 33"}));
+        QCOMPARE(late, QStringList{"2-3 2 251.0 program"});
+    }
+
     void lateWarningsSayWhy_data()
     {
         QTest::addColumn<int>("reason");
+        QTest::addColumn<int>("steps");
         QTest::addColumn<QString>("text");
-        QTest::newRow("the line")
-            << int(LateStep::LineBusy)
-            << "step 4 (row 5) is 12.5 ms late: the step before was still on the line, or the "
-               "pause after it.";
-        QTest::newRow("the program")
-            << int(LateStep::ProgramLate)
-            << "step 4 (row 5) is 12.5 ms late: the line was free, but the program ran late (it "
-               "was stopped, or the system was busy).";
+        QTest::newRow("one step, the line")
+            << int(LateHold::LineBusy) << 1
+            << "step 4 (row 5) went out 12.5ms late: the step before was still on the line, or "
+               "the pause after it.";
+        QTest::newRow("a hold of the program")
+            << int(LateHold::ProgramLate) << 6
+            << "6 steps went out late, steps 4 to 9 (rows 5 to 10), by up to 12.5ms: the line "
+               "was free, but the program ran late (it was stopped, or the system was busy); "
+               "each went after its pause.";
     }
     void lateWarningsSayWhy()
     {
         QFETCH(int, reason);
+        QFETCH(int, steps);
         QFETCH(QString, text);
-        QCOMPARE(lateStepText({4, 5, 12500us, LateStep::Reason(reason)}), text);
+        const LateHold hold{4, 5, 3 + steps, 4 + steps, steps, 12'481us, LateHold::Reason(reason)};
+        QCOMPARE(lateHoldText(hold), text);
+    }
+
+    void aScheduleThatCannotBeKeptIsToldOnceBefore_data()
+    {
+        QTest::addColumn<QByteArray>("csv");
+        QTest::addColumn<int>("everyMs"); // 0: none
+        QTest::addColumn<bool>("loop");
+        QTest::addColumn<int>("count");    // 0: none
+        QTest::addColumn<QString>("text"); // empty: none
+        // A message of 2 bytes and its pause need 51.04 ms of the line.
+        QTest::newRow("--every under a message and its pause")
+            << QByteArray("U1\n1\n2\n3\n") << 50 << false << 0
+            << "the schedule cannot be kept: step 2 (row 3) is due 50ms after the step before, "
+               "which needs 51ms of the line with the pause after each message; such steps go "
+               "out late, in order, none dropped. The tightest step this series can keep is "
+               "52ms (--every 52ms).";
+        QTest::newRow("--every that the line keeps")
+            << QByteArray("U1\n1\n2\n3\n") << 52 << false << 0 << "";
+        QTest::newRow("four messages a step need 204.2 ms")
+            << QByteArray("t,U1,U2,U3,U4\n0,1,2,3,4\n1,5,6,7,8\n1.2,1,2,3,4\n") << 0 << false << 0
+            << "the schedule cannot be kept: step 3 (row 4) is due 200ms after the step before, "
+               "which needs 204.2ms of the line with the pause after each message; such steps "
+               "go out late, in order, none dropped. The tightest step this series can keep is "
+               "205ms.";
+        QTest::newRow("a loop's next round comes at once after its last step")
+            << QByteArray("t,U1\n0,1\n0.5,2\n") << 0 << true << 5
+            << "the schedule cannot be kept: step 3 (row 2) is due 0ms after the step before, "
+               "which needs 51ms of the line with the pause after each message; such steps go "
+               "out late, in order, none dropped. The tightest step this series can keep is "
+               "52ms.";
+        QTest::newRow("a tight step past the count is never played")
+            << QByteArray("t,U1\n0,1\n1,2\n1.01,3\n") << 0 << false << 2 << "";
+        QTest::newRow("untimed: no schedule") << QByteArray("U1\n1\n2\n") << 0 << false << 0 << "";
+    }
+    void aScheduleThatCannotBeKeptIsToldOnceBefore()
+    {
+        QFETCH(QByteArray, csv);
+        QFETCH(int, everyMs);
+        QFETCH(bool, loop);
+        QFETCH(int, count);
+        QFETCH(QString, text);
+        const Series played =
+            series(csv, everyMs ? std::optional<Microseconds>(std::chrono::milliseconds(everyMs))
+                                : std::nullopt);
+        QVERIFY(played.ok());
+        PlayOptions options;
+        options.loop = loop;
+        if (count)
+            options.count = count;
+        const std::optional<Series::TightStep> tight = tightStep(played, options);
+        QCOMPARE(tight ? tightScheduleText(played, *tight, everyMs != 0) : QString(), text);
     }
 
     void stopsWithAnHonestCount_data()

@@ -84,6 +84,20 @@ QByteArray fullRows(int rows)
     return csv;
 }
 
+// The t of each row of a journal, as it wrote it.
+QStringList journalTimes(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QStringList times;
+    for (const QByteArray &line : file.readAll().split('\n').mid(1)) {
+        if (!line.isEmpty())
+            times << QString::fromUtf8(line.split(',').front());
+    }
+    return times;
+}
+
 // The messages of a series that sets U1 to `first` … `last`, one digit a step.
 QByteArray u1Steps(int first, int last)
 {
@@ -175,6 +189,43 @@ private Q_SLOTS:
         QCOMPARE(run.exitCode, 1);
         QVERIFY2(run.err.contains("/dev/rs232-tester-missing") && run.err.contains("no such port"),
                  qPrintable(run.err));
+    }
+
+    // Anything that writes names its port: the first the system lists may be another device.
+    void writingWithoutAPortIsAUsageError_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("a send") << QStringList{"U1=1"};
+        QTest::newRow("a clear with a journal") << QStringList{"--clear", "--journal", "-"};
+        QTest::newRow("a play") << QStringList{"--play", "-"};
+    }
+    void writingWithoutAPortIsAUsageError()
+    {
+        QFETCH(QStringList, arguments);
+        const Run listed = runSend({"--list"});
+        QCOMPARE(listed.exitCode, 0);
+        QProcess send;
+        send.start(RS232_SEND, arguments);
+        send.write("U1\n1\n");
+        send.closeWriteChannel();
+        const Run run = finishedRun(send);
+        QCOMPARE(run.exitCode, 2);
+        QString expected = "rs232-send: name the port to write to with --port NAME, such as --port "
+                           "ttyUSB0; nothing was sent.";
+        const QStringList ports = listed.out.split('\n', Qt::SkipEmptyParts);
+        expected += ports.isEmpty() ? QString(" This machine lists no serial port.")
+                                    : " The ports this machine lists:\n  " + ports.join("\n  ");
+        QCOMPARE(run.err, expected + '\n');
+        QCOMPARE(run.out, QString());
+    }
+
+    void anEmptyPortIsAUsageError()
+    {
+        const Run run = runSend({"--port", "", "U1=1"});
+        QCOMPARE(run.exitCode, 2);
+        QCOMPARE(run.err,
+                 QString("rs232-send: --port takes the name of a port, such as ttyUSB0; it "
+                         "is empty.\n"));
     }
 
     void ownTerminalIsNoPortAndGetsNothing_data()
@@ -278,22 +329,30 @@ private Q_SLOTS:
 
     void aStepThatCannotBeOnTimeGoesLateNotLost()
     {
-        // Three messages a step take 100 ms with the pauses between them; steps are 20 ms apart.
-        const SeriesFile series("U1,U2,U3\n1,2,3\n4,5,6\n");
+        // Three messages a step take 153 ms with the pauses after them; steps are 20 ms apart.
+        const SeriesFile series("U1,U2,U3\n1,2,3\n4,5,6\n7,8,9\n");
         PtyDevice device;
         const Run run =
             runSend({"--port", device.slavePath(), "--play", series.path(), "--every", "20ms"});
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
-        QVERIFY2(run.err.contains("step 2 (row 3) is") && run.err.contains("ms late"),
-                 qPrintable(run.err));
+        // Told once, before the play, with the step the line can keep; not again step by step.
+        QCOMPARE(run.err,
+                 QString("rs232-send: warning: the schedule cannot be kept: step 2 (row 3) "
+                         "is due 20ms after the step before, which needs 153.1ms of the "
+                         "line with the pause after each message; such steps go out "
+                         "late, in order, none dropped. The tightest step this series "
+                         "can keep is 154ms (--every 154ms).\n"));
         QCOMPARE(device.expectExactly(QByteArray("\x00"
                                                  "1\x01"
                                                  "2\x02"
                                                  "3\x00"
                                                  "4\x01"
                                                  "5\x02"
-                                                 "6",
-                                                 12)),
+                                                 "6\x00"
+                                                 "7\x01"
+                                                 "8\x02"
+                                                 "9",
+                                                 18)),
                  QString());
     }
 
@@ -326,7 +385,7 @@ private Q_SLOTS:
             << "--count 9223372036854775807 makes the play last over 100 years, the longest it "
                "may.";
         QTest::newRow("t and --every") << QByteArray("t,U1\n0,1\n") << QStringList{"--every", "1s"}
-                                       << "the series has a t column, so --every has no say";
+                                       << "the series has a time column, so --every has no say";
     }
     void badSeriesIsRefusedWhole()
     {
@@ -450,31 +509,46 @@ private Q_SLOTS:
         QCOMPARE(send.readAllStandardError(), QByteArray());
     }
 
+    // Decided by what the program did, not by when the test saw it: its warning, and its
+    // journal's stamps of when each write began.
     void aStoppedProgramsLateStepsKeepTheirPause()
     {
         const SeriesFile series("U1\n1\n2\n3\n4\n5\n");
+        const QTemporaryDir dir;
+        const QString journal = dir.filePath("journal.csv");
         PtyDevice device;
         QProcess send;
-        startPlay(send, device, series, {"--every", "100ms"});
+        startPlay(send, device, series, {"--every", "100ms", "--journal", journal});
         QCOMPARE(device.read(2, 5000ms), QByteArray("\x00"
                                                     "1",
                                                     2));
         ::kill(static_cast<pid_t>(send.processId()), SIGSTOP);
         QTest::qWait(500);
         ::kill(static_cast<pid_t>(send.processId()), SIGCONT);
-        // The steps held up go out one by one, each after the pause, not as one run of bytes.
-        QList<qint64> arrivals;
-        const QByteArray received = readSteps(device, 4, arrivals);
+        const QByteArray received = device.read(8, 5000ms);
         QVERIFY(send.waitForFinished(10'000));
         QCOMPARE(send.exitCode(), 0);
         QCOMPARE(received, u1Steps(2, 5));
-        for (int step = 1; step < 4; ++step)
-            QVERIFY2(arrivals[step] - arrivals[step - 1] >= 45,
-                     qPrintable(QString("%1 ms between").arg(arrivals[step] - arrivals[step - 1])));
+        // The steps held up go out one by one, each after the pause, not as one run of bytes.
+        const QStringList times = journalTimes(journal);
+        QCOMPARE(times.size(), 5);
+        const auto ms = [&times](int step) {
+            return std::llround(times[step].toDouble() * 1000);
+        };
+        for (int step = 1; step < 5; ++step)
+            QVERIFY2(ms(step) - ms(step - 1) >= 50,
+                     qPrintable(QString("steps %1 and %2 began %3 ms apart")
+                                    .arg(step)
+                                    .arg(step + 1)
+                                    .arg(ms(step) - ms(step - 1))));
+        // One warning for the hold, however many steps it moved.
         const QString err = QString::fromUtf8(send.readAllStandardError());
-        QVERIFY2(err.contains("the program ran late (it was stopped, or the system was busy)"),
-                 qPrintable(err));
-        QVERIFY2(err.contains("the step before was still on the line"), qPrintable(err));
+        static const QRegularExpression hold(
+            "^rs232-send: warning: (\\d steps went out late, steps \\d to 5 \\(rows \\d to 6\\), "
+            "by up to [0-9.]+m?s|step 5 \\(row 6\\) went out [0-9.]+m?s late): the line was free, "
+            "but the program ran late \\(it was stopped, or the system was busy\\)(; each went "
+            "after its pause)?\\.\n$");
+        QVERIFY2(hold.match(err).hasMatch(), qPrintable(err));
     }
 
     void unplugEndsThePlayAtOnce_data()

@@ -4,11 +4,79 @@
 #include "PtyDevice.h"
 #include "SendRun.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 using namespace std::chrono_literals;
+
+namespace {
+
+// The messages of `sizes` bytes as they arrive, and when, in ms from the first.
+QList<double> arrivals(PtyDevice &device, const QList<int> &sizes, QByteArray &received)
+{
+    QElapsedTimer clock;
+    QList<double> at;
+    for (const int size : sizes) {
+        received += device.read(size, 10'000ms);
+        if (at.isEmpty())
+            clock.start();
+        at << static_cast<double>(clock.nsecsElapsed()) / 1e6;
+    }
+    return at;
+}
+
+// The t of each sent row of a journal, in ms from the first.
+QList<double> sentTimes(const QString &journal)
+{
+    QList<double> times;
+    for (const QString &row : journalRows(fileContents(journal), 0)) {
+        if (row.endsWith(",sent"))
+            times << row.section(',', 0, 0).toDouble() * 1000;
+    }
+    for (qsizetype i = times.size() - 1; i >= 0; --i)
+        times[i] -= times.front();
+    return times;
+}
+
+QString gapsText(const QList<double> &times)
+{
+    QStringList gaps;
+    for (qsizetype i = 1; i < times.size(); ++i)
+        gaps << QString::number(times[i] - times[i - 1], 'f', 1);
+    return gaps.join(' ');
+}
+
+// A loaded machine wakes a program, or the test's reader, this much late at most; never early.
+constexpr double wakeUpSlack = 10.0;
+
+// Whether each of `times` keeps to `schedule`, both from their first: never more than the
+// journal's rounding (1 ms) early, nor more than the machine adds late.
+bool keepsTo(const QList<double> &times, const QList<double> &schedule)
+{
+    if (times.size() != schedule.size())
+        return false;
+    for (qsizetype i = 0; i < times.size(); ++i) {
+        if (times[i] - schedule[i] < -1.0 || times[i] - schedule[i] > wakeUpSlack)
+            return false;
+    }
+    return true;
+}
+
+// Whether the gaps between `times` are those between `others`, but for the test's own reading.
+bool sameGaps(const QList<double> &times, const QList<double> &others)
+{
+    if (times.size() != others.size())
+        return false;
+    for (qsizetype i = 1; i < times.size(); ++i) {
+        if (std::abs((times[i] - times[i - 1]) - (others[i] - others[i - 1])) > wakeUpSlack)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
 
 class TestSendJournal : public QObject
 {
@@ -59,6 +127,62 @@ private Q_SLOTS:
         const Run played = runSend({"--port", replay.slavePath(), "--play", journal});
         QVERIFY2(played.exitCode == 0, qPrintable(played.err));
         QCOMPARE(replay.expectExactly(sent), QString());
+    }
+
+    // A play, its journal and the journal's replay, on one device. The journal began with a
+    // send that failed 20 s before the play; its replay starts with the first row it plays.
+    void aReplayStartsAtOnceAndKeepsThePlaysGaps()
+    {
+        QTemporaryDir dir;
+        const QString journal = dir.filePath("journal.csv");
+        const QString replayJournal = dir.filePath("replay.csv");
+        const QString series = dir.filePath("series.csv");
+        QStringList failed{"0.000",
+                           QDateTime::currentDateTimeUtc().addSecs(-20).toString(Qt::ISODateWithMs),
+                           "U1", "0"};
+        failed << QStringList(15, QString()) << "00 30"
+               << "No port is open.";
+        writeFile(journal, "t,time,message,U1,U2,U3,U4,I1,I2,I3,I4,T1,T2,T3,T4,H1,H2,H3,H4,"
+                           "bytes,outcome\n" +
+                               failed.join(',').toUtf8() + '\n');
+        // Messages of different lengths, at gaps of their own.
+        writeFile(series, "t,U1,U2\n0,1,\n0.12,12345678,\n0.3,,4\n0.45,5,\n");
+        const QList<int> sizes{2, 9, 2, 2};
+        PtyDevice device;
+        const QStringList port{"--port", device.slavePath()};
+        QProcess send;
+        send.start(RS232_SEND, port + QStringList{"--journal", journal, "--play", series});
+        QByteArray played;
+        const QList<double> playArrivals = arrivals(device, sizes, played);
+        QVERIFY(send.waitForFinished(10'000));
+        QCOMPARE(send.exitCode(), 0);
+
+        QProcess replay;
+        QElapsedTimer started;
+        started.start();
+        replay.start(RS232_SEND, port + QStringList{"--journal", replayJournal, "--play", journal});
+        QByteArray replayed = device.read(1, 10'000ms);
+        QVERIFY2(!replayed.isEmpty() && started.elapsed() < 10'000,
+                 "the replay waited for the time of the row that was not sent");
+        const QList<double> replayArrivals = arrivals(device, {1, 9, 2, 2}, replayed);
+        QVERIFY(replay.waitForFinished(10'000));
+        QCOMPARE(replay.exitCode(), 0);
+        QCOMPARE(replayed, played);
+        QCOMPARE(QString::fromUtf8(replay.readAllStandardError()),
+                 QString("rs232-send: row 2 skipped: it was not sent: No port is open.\n"));
+
+        // The program's stamps of when each write began keep to the series, and the replay's
+        // to them; what the device saw has the same gaps. To the millisecond, on a clock
+        // that no other program shares, in tst_play.
+        const QList<double> stamped = sentTimes(journal);
+        const QList<double> replayStamped = sentTimes(replayJournal);
+        QVERIFY2(keepsTo(stamped, {0, 120, 300, 450}), qPrintable(gapsText(stamped)));
+        QVERIFY2(keepsTo(replayStamped, stamped),
+                 qPrintable(gapsText(stamped) + " | " + gapsText(replayStamped)));
+        QVERIFY2(sameGaps(playArrivals, stamped),
+                 qPrintable(gapsText(stamped) + " | " + gapsText(playArrivals)));
+        QVERIFY2(sameGaps(replayArrivals, stamped),
+                 qPrintable(gapsText(stamped) + " | " + gapsText(replayArrivals)));
     }
 
     void eachRowIsOnDiskAsItsMessageGoes()

@@ -85,6 +85,68 @@ private Q_SLOTS:
         QCOMPARE(shown(file), steps);
     }
 
+    // The time column as people head it, and its cells as spreadsheets save them.
+    void readsTimesAsPeopleWriteThem_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QStringList>("steps");
+        const QStringList oneAndTwo{"2@0:00 31", "3@1500:00 32"};
+        QTest::newRow("t") << QByteArray("t,U1\n0,1\n1.5,2\n") << oneAndTwo;
+        QTest::newRow("time") << QByteArray("time,U1\n0,1\n1.5,2\n") << oneAndTwo;
+        QTest::newRow("Time") << QByteArray("Time,U1\n0,1\n1.5,2\n") << oneAndTwo;
+        QTest::newRow("TIME") << QByteArray("TIME,U1\n0,1\n1.5,2\n") << oneAndTwo;
+        QTest::newRow("T") << QByteArray("T,U1\n0,1\n1.5,2\n") << oneAndTwo;
+        QTest::newRow("t [s]") << QByteArray("t [s],U1\n0,1\n1.5,2\n") << oneAndTwo;
+        QTest::newRow("time (s)") << QByteArray("time (s),U1\n0,1\n1.5,2\n") << oneAndTwo;
+        QTest::newRow("Time[S], spaces around")
+            << QByteArray(" Time[S] ,U1\n0,1\n1.5,2\n") << oneAndTwo;
+        QTest::newRow("mm:ss") << QByteArray("t,U1\n00:00,1\n01:30,2\n")
+                               << QStringList{"2@0:00 31", "3@90000:00 32"};
+        QTest::newRow("h:mm:ss as spreadsheets save a time cell")
+            << QByteArray("time,U1\n00:00:00,1\n00:01:30,2\n1:00:00,3\n")
+            << QStringList{"2@0:00 31", "3@90000:00 32", "4@3600000:00 33"};
+        QTest::newRow("h:mm:ss.fff") << QByteArray("t,U1\n00:00:00.25,1\n00:00:01.5,2\n")
+                                     << QStringList{"2@250:00 31", "3@1500:00 32"};
+        QTest::newRow("a decimal comma in a clock time, with semicolons")
+            << QByteArray("time;U1\n00:00:00;1\n00:00:01,5;2\n") << oneAndTwo;
+        QTest::newRow("seconds and clock times mixed")
+            << QByteArray("t,U1\n1.5,1\n00:02,2\n") << QStringList{"2@1500:00 31", "3@2000:00 32"};
+        // Only a journal keeps `time` as its wall clock, and its own t.
+        QTest::newRow("a journal's time is its wall clock")
+            << QByteArray("t,time,message,U1\n0,2026-12-24T08:45:34.382+01:00,U1,1\n"
+                          "1.5,2026-12-24T08:45:35.882+01:00,U1,2\n")
+            << oneAndTwo;
+        QTest::newRow("a journal without t plays back to back")
+            << QByteArray("time,outcome,U1\n2026-12-24T08:45:34.382+01:00,sent,1\n"
+                          "2026-12-24T08:45:35.882+01:00,sent,2\n")
+            << QStringList{"2@0:00 31", "3@0:00 32"};
+    }
+    void readsTimesAsPeopleWriteThem()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QStringList, steps);
+        QCOMPARE(shown(file), steps);
+    }
+
+    void refusesTimesThatAreNone_data()
+    {
+        QTest::addColumn<QByteArray>("cell");
+        QTest::newRow("60 seconds") << QByteArray("00:60");
+        QTest::newRow("60 minutes after hours") << QByteArray("1:60:00");
+        QTest::newRow("one digit of seconds") << QByteArray("1:5");
+        QTest::newRow("a unit") << QByteArray("2s");
+        QTest::newRow("a sign") << QByteArray("-1");
+        QTest::newRow("a decimal comma with commas apart") << QByteArray("\"1,5\"");
+        QTest::newRow("one digit of minutes after hours") << QByteArray("1:2:03");
+    }
+    void refusesTimesThatAreNone()
+    {
+        QFETCH(QByteArray, cell);
+        const Series series = Series::check("t,U1\n" + cell + ",1\n", {});
+        QVERIFY(series.fault);
+        QCOMPARE(series.fault->code, SeriesFault::Code::BadTime);
+    }
+
     void refusesWithItsTrueReasonAndPlace_data()
     {
         using Code = SeriesFault::Code;
@@ -106,6 +168,13 @@ private Q_SLOTS:
             << QByteArray("t,U1\n31536000,1\n2,1\n") << Code::TimeGoesBack << 3 << 1;
         QTest::newRow("t after a channel")
             << QByteArray("U1,t\n1,0\n") << Code::TimeNotFirst << 1 << 2;
+        QTest::newRow("time after t, outside a journal")
+            << QByteArray("t,time,U1\n0,0,1\n") << Code::TimeNotFirst << 1 << 2;
+        QTest::newRow("t in minutes")
+            << QByteArray("t (min),U1\n0,1\n") << Code::TimeUnit << 1 << 1;
+        // Any other column that is neither a time nor a channel is refused by name.
+        QTest::newRow("a time with a word after it")
+            << QByteArray("time of day,U1\n0,1\n") << Code::NoChannel << 1 << 1;
         QTest::newRow("a channel named twice")
             << QByteArray("U1,U2,U1\n1,2,3\n") << Code::NamedTwice << 1 << 3;
         QTest::newRow("rows after a header cell of two lines")
@@ -141,18 +210,27 @@ private Q_SLOTS:
         QTest::addColumn<QString>("error");
         QTest::newRow("terminal escapes in a cell are shown escaped")
             << QByteArray("t,U1\n\"\x1b]0;HACKED\x07\",1\n")
-            << "row 2, column 1: \"\\x1b]0;HACKED\\x07\" is no time; t is in seconds, such as 2.5.";
+            << "row 2, column 1: \"\\x1b]0;HACKED\\x07\" is no time; a time is in seconds, such "
+               "as 2.5, or [h:]mm:ss, such as 01:30 or 00:00:01.5.";
         QTest::newRow("a NUL in a header cell does not cut the message")
             << QByteArray("U1,U\0002\n1,2\n", 12)
             << "row 1, column 2: \"U\\x002\" is no channel; the header names channels U1-U4, "
-               "I1-I4, T1-T4, H1-H4, after an optional t.";
+               "I1-I4, T1-T4, H1-H4, after an optional time column (t, time or t [s]).";
         QTest::newRow("a byte order mark inside a cell")
             << QByteArray("U1,U2\n1,\xEF\xBB\xBF\x32\n")
             << "row 2, column 2: the cell holds a byte order mark (U+FEFF), an invisible mark "
                "that a file pasted together from two may carry; delete it.";
         QTest::newRow("t over its limit")
             << QByteArray("t,U1\n31536001,1\n")
-            << "row 2, column 1: 31536001 s is over the limit: t goes up to 31536000 s (365 days).";
+            << "row 2, column 1: 31536001 is over the limit: a time goes up to 31536000 s (365 "
+               "days).";
+        QTest::newRow("a time column in another unit")
+            << QByteArray("t [ms],U1\n0,1\n")
+            << "row 1, column 1: \"t [ms]\": a time column is in seconds or [h:]mm:ss; name it "
+               "t, time or t [s].";
+        QTest::newRow("a time column after a channel")
+            << QByteArray("U1,Time\n1,0\n")
+            << "row 1, column 2: \"Time\" names the time column, which must be the first.";
         QTest::newRow("the time goes back")
             << QByteArray("t,U1\n31536000,1\n2,1\n") << "row 3, column 1: the time goes back.";
         QTest::newRow("a row too short")
@@ -164,7 +242,7 @@ private Q_SLOTS:
         QTest::newRow("a header longer than t, every channel and a journal's columns")
             << QByteArray("t,U1,U2,U3,U4,I1,I2,I3,I4,T1,T2,T3,T4,H1,H2,H3,H4,time,message,bytes,"
                           "outcome,\n")
-            << "row 1, column 22: the header has more cells than t, the 16 channels and the "
+            << "row 1, column 22: the header has more cells than a time, the 16 channels and the "
                "journal's 4 columns.";
         QTest::newRow("a header alone")
             << QByteArray("U1\n") << "the series has a header but no step.";

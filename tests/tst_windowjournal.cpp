@@ -114,6 +114,39 @@ private Q_SLOTS:
         QCOMPARE(err, QString("rs232-send: row 5 skipped: it was not sent: No port is open.\n"));
     }
 
+    // A row's t is when its write began, not when the write returned: the window says when
+    // it begins, and the test's clock moves on while the write is under way.
+    void aRowIsStampedWhenItsWriteBegan()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("journal.csv");
+        std::chrono::microseconds steady{1s};
+        const JournalClock clock{[&steady] { return steady; },
+                                 [] {
+                                     return QDateTime::currentDateTime();
+                                 }};
+        OpenedJournal opened = Journal::open(path, clock);
+        QVERIFY2(opened.journal, qPrintable(opened.error));
+        ErrorBoxCatcher errors;
+        TForm1 window{[] {
+            return PortListText();
+        }};
+        recordMessages(window, *opened.journal);
+        QObject::connect(&window, &TForm1::writeBeginning, &window, [&steady] { steady += 30ms; });
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        PtyDevice device;
+        QTest::keyClicks(findPortBox(window)->lineEdit(), device.slavePath());
+        QTest::mouseClick(findButton(window, "OpenRS"), Qt::LeftButton);
+        QTest::mouseClick(findButton(window, "Button18"), Qt::LeftButton);
+        QCOMPARE(device.expectExactly(bytes({0x11})), QString());
+        steady += 2s;
+        QTest::mouseClick(findButton(window, "Button18"), Qt::LeftButton);
+        QCOMPARE(device.expectExactly(bytes({0x11})), QString());
+        QCOMPARE(errors.texts(), QStringList{});
+        QCOMPARE(journalRows(fileContents(path), 0, 1), (QStringList{"0.000", "2.030"}));
+    }
+
     // A full disk, as the system reports it: past the size limit a write fails (EFBIG).
     void aRowThatCannotBeWrittenIsShownBeforeTheSendsOwnError()
     {

@@ -231,5 +231,6 @@ QString TForm1::write(const SentMessage &message)
         return QStringLiteral("No port is open.");
     if (!message.built.ok())
         return message.built.error();
+    Q_EMIT writeBeginning();
     return Serial->writeBytes(message.built.bytes) ? QString() : Serial->lastError();
 }

@@ -38,6 +38,8 @@ Q_SIGNALS:
     // Each message the operator tried to send, and the error shown for it (empty: it was
     // sent), told as soon as the write has returned; for the journal.
     void messageAttempted(const SentMessage &message, const QString &error);
+    // A message's bytes are about to be written: the moment a journal stamps it with.
+    void writeBeginning();
 
 private:
     // The controls, each also found by its object name, which is the same as its member's

@@ -6,6 +6,8 @@
 #include <QCommandLineParser>
 
 #include <cstdio>
+#include <memory>
+#include <optional>
 
 QString journalOption(const QCoreApplication &app)
 {
@@ -37,9 +39,15 @@ std::unique_ptr<Journal> startJournal(const QString &path)
 
 void recordMessages(TForm1 &window, Journal &journal)
 {
+    // When the write began; none for a message that was never written ("No port is open.").
+    auto began = std::make_shared<std::optional<std::chrono::microseconds>>();
+    QObject::connect(&window, &TForm1::writeBeginning, &window,
+                     [&journal, began] { *began = journal.steadyNow(); });
     QObject::connect(&window, &TForm1::messageAttempted, &window,
-                     [&window, &journal](const SentMessage &message, const QString &error) {
-                         if (!journal.record(message, error))
+                     [&window, &journal, began](const SentMessage &message, const QString &error) {
+                         const bool recorded = journal.record(message, error, *began);
+                         began->reset();
+                         if (!recorded)
                              showErrorBox(&window, journal.lastError());
                      });
 }

@@ -23,6 +23,11 @@ QString quotedValue(QByteArrayView value)
 
 } // namespace
 
+QString byteCount(qint64 count)
+{
+    return count == 1 ? QStringLiteral("1 byte") : QStringLiteral("%1 bytes").arg(count);
+}
+
 QString hexBytes(const QByteArray &bytes)
 {
     return QString::fromLatin1(bytes.toHex(' '));
@@ -37,9 +42,8 @@ QString describeMessage(const QByteArray &message)
 
     if (code == clearAllCode) {
         return value.isEmpty() ? QStringLiteral("clear all")
-                               : QStringLiteral("clear all, then %1 unexpected bytes %2")
-                                     .arg(value.size())
-                                     .arg(quotedValue(value));
+                               : QStringLiteral("clear all, then %1 unexpected: %2")
+                                     .arg(byteCount(value.size()), quotedValue(value));
     }
     const std::optional<Channel> channel = channelWithCode(code);
     if (!channel)

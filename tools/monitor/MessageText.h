@@ -9,5 +9,8 @@
 // shown escaped (\xNN), as are quotes and backslashes.
 QString describeMessage(const QByteArray &message);
 
+// "1 byte", "5 bytes"
+QString byteCount(qint64 count);
+
 // "01 31 32 2e 35"
 QString hexBytes(const QByteArray &bytes);

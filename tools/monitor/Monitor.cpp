@@ -57,10 +57,12 @@ void Monitor::flush()
                     .arg(longestMessage)
                     .toUtf8());
     else
-        m_print(QStringLiteral("%1  %2 bytes  %3  %4")
+        // "  1 byte " lines up with "129 bytes".
+        m_print(QStringLiteral("%1  %2 %3  %4  %5")
                     .arg(time)
                     .arg(m_pendingSize, 3)
-                    .arg(hexBytes(m_pending), describeMessage(m_pending))
+                    .arg(m_pendingSize == 1 ? QStringLiteral("byte ") : QStringLiteral("bytes"),
+                         hexBytes(m_pending), describeMessage(m_pending))
                     .toUtf8());
     m_pending.clear();
     m_pendingSize = 0;

@@ -1,21 +1,8 @@
 #include "LinkPort.h"
 
-#include "SystemPorts.h"
-
-OpenedLink LinkPort::open(const std::optional<QString> &name)
+OpenedLink LinkPort::open(const QString &name)
 {
-    QString chosen = name.value_or(QString());
-    if (!name) {
-        // The window's choice: the first port the system lists.
-        const PortNames ports = systemPortNames();
-        if (!ports.ok())
-            return {nullptr, QString::fromStdString(portListFailureText(*ports.failure))};
-        if (ports.names.empty() || ports.names.front().empty())
-            return {nullptr,
-                    QStringLiteral("This machine lists no serial port; name one with --port.")};
-        chosen = QString::fromStdString(ports.names.front());
-    }
-    std::unique_ptr<LinkPort> port(new LinkPort(chosen));
+    std::unique_ptr<LinkPort> port(new LinkPort(name));
     if (!port->openLink())
         return {nullptr, port->m_error};
     return {std::move(port), {}};

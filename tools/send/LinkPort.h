@@ -26,9 +26,9 @@ struct OpenedLink
 class LinkPort : public PlayPort
 {
 public:
-    // The port that `name` names, or else the one the window preselects, open and set to the
-    // device's line; none, with the reason, when that fails.
-    static OpenedLink open(const std::optional<QString> &name);
+    // The port that `name` names, open and set to the device's line; none, with the reason,
+    // when that fails.
+    static OpenedLink open(const QString &name);
 
     // From now on an unplug is ridden out: reconnect() waits up to `within` for the same
     // adapter. `stopRequested` may end the wait early.

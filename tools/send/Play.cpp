@@ -3,6 +3,7 @@
 #include "LineSettings.h"
 #include "PlayClock.h"
 #include "PlayPort.h"
+#include "PlayRounds.h"
 
 #include <algorithm>
 
@@ -10,9 +11,6 @@ namespace {
 
 // How often a wait looks whether the operator asked to stop.
 constexpr Microseconds stopLatency = std::chrono::milliseconds(20);
-// A step that starts this much after the line was free counts as late: more than the system
-// oversleeps when it is merely loaded, less than a pause anyone would miss.
-constexpr Microseconds lateTolerance = std::chrono::milliseconds(5);
 
 enum class Waited
 {
@@ -21,209 +19,251 @@ enum class Waited
     LineLost,
 };
 
-// Waits until `when`, unless asked to stop or the port is lost first.
-Waited waitUntil(Microseconds when, PlayClock &clock, PlayPort &port, const PlayHooks &hooks)
-{
-    for (;;) {
-        if (hooks.stopRequested && hooks.stopRequested())
-            return Waited::Stopped;
-        if (port.lineLost())
-            return Waited::LineLost;
-        const Microseconds now = clock.now();
-        if (now >= when)
-            return Waited::Due;
-        clock.sleepUntil(std::min(when, now + stopLatency));
-    }
-}
-
-// When a step is due, from the start of the play, in round `round` of the series.
-Microseconds dueIn(const Series &series, long long round, Microseconds due)
-{
-    return series.roundLength * round + due;
-}
-
-// Steps of one series, round after round.
-class Rounds
+// The late steps of one hold, told once it is over.
+class HoldTally
 {
 public:
-    explicit Rounds(const Series &series)
-        : m_series(series)
-        , m_cursor(series.steps())
-    {}
-    void next(SeriesStep &step)
+    bool open() const { return m_hold.steps > 0; }
+    void add(long long step, int row, Microseconds late, LateHold::Reason reason)
     {
-        if (!m_cursor.next(step)) {
-            m_cursor = m_series.steps();
-            ++m_round;
-            m_cursor.next(step);
-        }
+        if (!open())
+            m_hold = LateHold{step, row, step, row, 0, late, reason};
+        m_hold.lastStep = step;
+        m_hold.lastRow = row;
+        ++m_hold.steps;
+        m_hold.most = std::max(m_hold.most, late);
     }
-    long long round() const { return m_round; }
+    void close(const std::function<void(const LateHold &)> &tell)
+    {
+        if (open() && tell)
+            tell(m_hold);
+        m_hold = {};
+    }
 
 private:
-    const Series &m_series;
-    Series::Cursor m_cursor;
-    long long m_round = 0;
+    LateHold m_hold;
 };
 
+class Player
+{
+public:
+    Player(const Series &series, const PlayOptions &options, PlayClock &clock, PlayPort &port,
+           const PlayHooks &hooks)
+        : m_series(series)
+        , m_clock(clock)
+        , m_port(port)
+        , m_hooks(hooks)
+        , m_total(stepsToPlay(series, options))
+        , m_tight(tightStep(series, options).has_value())
+        , m_rounds(series)
+    {}
+
+    PlayResult run()
+    {
+        m_start = m_clock.now();
+        m_lineFree = m_expectedFree = m_start;
+        for (long long index = 0; m_total < 0 || index < m_total; ++index) {
+            if (!playStep(index))
+                break;
+        }
+        m_away.close(m_hooks.skipped);
+        m_holds.close(m_hooks.late);
+        // The line stays quiet after the last message, as after every other.
+        if (m_result.end != PlayResult::WriteFailed)
+            m_clock.sleepUntil(m_lineFree);
+        return m_result;
+    }
+
+private:
+    enum class Sent
+    {
+        Whole,
+        Stopped,
+        Lost, // the port went away before or while a message was written
+    };
+
+    bool playStep(long long index);
+    Waited waitUntil(Microseconds when);
+    Waited waitForStart(Microseconds due);
+    Sent writeMessages(long long index);
+    void noteStart(long long index, Microseconds due, Microseconds began);
+    bool comeBack();
+    void skip(long long index);
+    void tellProgress(long long index);
+
+    const Series &m_series;
+    PlayClock &m_clock;
+    PlayPort &m_port;
+    const PlayHooks &m_hooks;
+    const long long m_total;
+    const bool m_tight; // the schedule cannot be kept, and was told so before the play
+    Rounds m_rounds;
+    SeriesStep m_step;
+    PlayResult m_result;
+    SkipTally m_away;
+    HoldTally m_holds;
+    Microseconds m_start{0};
+    // When the last message had left and the pause after it: as seen once its write returned,
+    // which paces the next; and as its start and size make it, which says why a step was late
+    // however late the program noticed the write's return.
+    Microseconds m_lineFree{0};
+    Microseconds m_expectedFree{0};
+};
+
+// Waits until `when`, unless asked to stop or the port is lost first.
+Waited Player::waitUntil(Microseconds when)
+{
+    for (;;) {
+        if (m_hooks.stopRequested && m_hooks.stopRequested())
+            return Waited::Stopped;
+        if (m_port.lineLost())
+            return Waited::LineLost;
+        const Microseconds now = m_clock.now();
+        if (now >= when)
+            return Waited::Due;
+        m_clock.sleepUntil(std::min(when, now + stopLatency));
+    }
+}
+
+// Waits for the step due at `due` and a free line, riding out a port that goes and comes
+// back; LineLost when the step came due while the port was away.
+Waited Player::waitForStart(Microseconds due)
+{
+    Waited waited = waitUntil(std::max(due, m_lineFree));
+    while (waited == Waited::LineLost) {
+        if (!comeBack())
+            return Waited::LineLost;
+        if (m_series.timed && m_away.cameDueWhileAway(due))
+            return Waited::LineLost;
+        waited = waitUntil(std::max(due, m_lineFree));
+    }
+    return waited;
+}
+
+// False when the play ends with this step; m_result then says how.
+bool Player::playStep(long long index)
+{
+    m_rounds.next(m_step);
+    const Microseconds due = m_series.timed ? m_start + m_rounds.fromStart(m_step.due) : m_lineFree;
+    if (m_series.timed && m_away.cameDueWhileAway(due)) {
+        skip(index);
+        return true;
+    }
+    m_away.close(m_hooks.skipped);
+    m_result.stepInProgress = index + 1;
+    m_result.stepRow = m_step.row;
+    m_result.messagesSent = 0;
+    m_result.messagesInStep = static_cast<int>(m_step.messages.size());
+    const Waited waited = waitForStart(due);
+    if (waited == Waited::LineLost) {
+        if (m_result.end == PlayResult::WriteFailed)
+            return false;
+        skip(index);
+        return true;
+    }
+    if (waited == Waited::Stopped) {
+        m_result.end = PlayResult::Stopped;
+        return false;
+    }
+    noteStart(index, due, m_clock.now());
+    switch (writeMessages(index)) {
+    case Sent::Lost:
+        // Cut short, so skipped: the device may have read part of it.
+        if (!comeBack())
+            return false;
+        skip(index);
+        return true;
+    case Sent::Stopped:
+        m_result.end = PlayResult::Stopped;
+        return false;
+    case Sent::Whole:
+        break;
+    }
+    ++m_result.stepsSent;
+    m_result.stepInProgress = 0;
+    tellProgress(index);
+    return true;
+}
+
+// A step that starts late joins the hold; one on time ends it. Lateness that the line alone
+// causes in a schedule that cannot be kept was told before the play, and starts no hold.
+void Player::noteStart(long long index, Microseconds due, Microseconds began)
+{
+    if (!m_series.timed)
+        return;
+    if (began - due <= lateTolerance) {
+        m_holds.close(m_hooks.late);
+        return;
+    }
+    const bool programLate = began - std::max(due, m_expectedFree) > lateTolerance;
+    if (!programLate && m_tight && !m_holds.open())
+        return;
+    m_holds.add(index + 1, m_step.row, began - due,
+                programLate ? LateHold::ProgramLate : LateHold::LineBusy);
+}
+
+Player::Sent Player::writeMessages(long long index)
+{
+    for (qsizetype m = 0; m < m_step.messages.size(); ++m) {
+        if (m > 0) {
+            const Waited waited = waitUntil(m_lineFree);
+            if (waited != Waited::Due)
+                return waited == Waited::LineLost ? Sent::Lost : Sent::Stopped;
+        }
+        const QByteArray &bytes = m_step.messages[m].built.bytes;
+        const Microseconds at = m_clock.now();
+        const bool sent = m_port.write(bytes);
+        if (m_hooks.written)
+            m_hooks.written(
+                {index + 1, m_step.row, static_cast<int>(m), m_step.messages[m], at, sent});
+        if (!sent)
+            return Sent::Lost;
+        ++m_result.messagesSent;
+        m_expectedFree = at + wireTime(bytes.size()) + messageGap;
+        m_lineFree = m_clock.now() + messageGap;
+    }
+    return Sent::Whole;
+}
+
+// False when the port did not come back; the play has then failed.
+bool Player::comeBack()
+{
+    if (!m_port.reconnect()) {
+        m_result.end = PlayResult::WriteFailed;
+        return false;
+    }
+    const Microseconds now = m_clock.now();
+    m_away.portBack(now);
+    m_lineFree = std::max(m_lineFree, now);
+    m_expectedFree = std::max(m_expectedFree, now);
+    return true;
+}
+
+void Player::skip(long long index)
+{
+    m_away.skip(index + 1, m_step.row);
+    ++m_result.stepsSkipped;
+}
+
+void Player::tellProgress(long long index)
+{
+    if (!m_hooks.progress)
+        return;
+    const std::optional<long long> known =
+        m_total < 0 ? std::nullopt : std::optional<long long>(m_total);
+    Microseconds left{0};
+    if (known && m_series.timed) {
+        const long long lastRound = (*known - 1) / m_series.stepCount;
+        const Microseconds lastDue = m_series.roundLength * lastRound + m_series.lastDue;
+        left = std::max(Microseconds(0), lastDue - (m_clock.now() - m_start));
+    }
+    m_hooks.progress(index + 1, known, left);
+}
+
 } // namespace
-
-long long stepsToPlay(const Series &series, const PlayOptions &options)
-{
-    if (options.count)
-        return options.loop ? *options.count : std::min(*options.count, series.stepCount);
-    return options.loop ? -1 : series.stepCount;
-}
-
-PlayBound checkPlayBounds(const Series &series, const PlayOptions &options)
-{
-    const long long total = stepsToPlay(series, options);
-    if (!series.timed || total < 0 || series.roundLength <= Microseconds(0))
-        return PlayBound::Within;
-    // Whole rounds before the last step's; the division keeps the product from overflowing.
-    const long long rounds = (total - 1) / series.stepCount;
-    if (rounds > (longestPlay - series.lastDue) / series.roundLength)
-        return PlayBound::TooLong;
-    return PlayBound::Within;
-}
 
 PlayResult play(const Series &series, const PlayOptions &options, PlayClock &clock, PlayPort &port,
                 const PlayHooks &hooks)
 {
-    PlayResult result;
-    const long long total = stepsToPlay(series, options);
-    const Microseconds start = clock.now();
-    Microseconds lineFree = start; // when the last message had left and the pause after it
-    Rounds rounds(series);
-    SeriesStep step;
-    SkipTally away;
-    const auto skip = [&](long long index) {
-        away.skip(index + 1, step.row);
-        ++result.stepsSkipped;
-    };
-    // False when the port did not come back; `end` then says so.
-    const auto comeBack = [&] {
-        if (!port.reconnect()) {
-            result.end = PlayResult::WriteFailed;
-            return false;
-        }
-        away.portBack(clock.now());
-        lineFree = std::max(lineFree, clock.now());
-        return true;
-    };
-    for (long long index = 0; total < 0 || index < total; ++index) {
-        rounds.next(step);
-        const Microseconds due =
-            series.timed ? start + dueIn(series, rounds.round(), step.due) : lineFree;
-        if (series.timed && away.cameDueWhileAway(due)) {
-            skip(index);
-            continue;
-        }
-        away.close(hooks.skipped);
-        result.stepInProgress = index + 1;
-        result.stepRow = step.row;
-        result.messagesSent = 0;
-        result.messagesInStep = static_cast<int>(step.messages.size());
-        Waited waited = waitUntil(std::max(due, lineFree), clock, port, hooks);
-        while (waited == Waited::LineLost) {
-            if (!comeBack())
-                return result;
-            if (series.timed && away.cameDueWhileAway(due))
-                break;
-            waited = waitUntil(std::max(due, lineFree), clock, port, hooks);
-        }
-        if (waited == Waited::LineLost) {
-            skip(index);
-            continue;
-        }
-        if (waited == Waited::Stopped) {
-            result.end = PlayResult::Stopped;
-            break;
-        }
-        if (const Microseconds began = clock.now(); series.timed && began > due && hooks.late) {
-            if (began - std::max(due, lineFree) > lateTolerance)
-                hooks.late({index + 1, step.row, began - due, LateStep::ProgramLate});
-            else if (lineFree > due)
-                hooks.late({index + 1, step.row, began - due, LateStep::LineBusy});
-        }
-        bool lost = false;
-        for (qsizetype m = 0; m < step.messages.size() && !lost; ++m) {
-            if (m > 0) {
-                waited = waitUntil(lineFree, clock, port, hooks);
-                lost = waited == Waited::LineLost;
-                if (waited != Waited::Due)
-                    break;
-            }
-            const Microseconds at = clock.now();
-            const bool sent = port.write(step.messages[m].built.bytes);
-            if (hooks.written)
-                hooks.written(
-                    {index + 1, step.row, static_cast<int>(m), step.messages[m], at - start, sent});
-            lost = !sent;
-            if (sent) {
-                ++result.messagesSent;
-                lineFree = clock.now() + messageGap;
-            }
-        }
-        if (lost) {
-            // Cut short, so skipped: the device may have read part of it.
-            if (!comeBack())
-                return result;
-            skip(index);
-            continue;
-        }
-        if (waited == Waited::Stopped) {
-            result.end = PlayResult::Stopped;
-            break;
-        }
-        ++result.stepsSent;
-        result.stepInProgress = 0;
-        if (hooks.progress) {
-            const std::optional<long long> known =
-                total < 0 ? std::nullopt : std::optional<long long>(total);
-            Microseconds left{0};
-            if (known && series.timed) {
-                const long long lastRound = (*known - 1) / series.stepCount;
-                left = std::max(Microseconds(0),
-                                dueIn(series, lastRound, series.lastDue) - (clock.now() - start));
-            }
-            hooks.progress(index + 1, known, left);
-        }
-    }
-    away.close(hooks.skipped);
-    // The line stays quiet after the last message, as after every other.
-    clock.sleepUntil(lineFree);
-    return result;
-}
-
-bool dryRun(const Series &series, const PlayOptions &options,
-            const std::function<bool(const QString &line)> &print)
-{
-    const long long total = stepsToPlay(series, options);
-    const long long shown = total < 0 ? series.stepCount : total;
-    Rounds rounds(series);
-    SeriesStep step;
-    for (long long index = 0; index < shown; ++index) {
-        rounds.next(step);
-        QStringList messages;
-        for (const SentMessage &message : step.messages)
-            messages << QString::fromLatin1(message.built.bytes.toHex(' '));
-        const QString due =
-            series.timed
-                ? QStringLiteral("+%1 s").arg(
-                      static_cast<double>(dueIn(series, rounds.round(), step.due).count()) / 1e6, 0,
-                      'f', 3)
-                : QStringLiteral("next");
-        if (!print(QStringLiteral("%1  step %2  row %3  %4")
-                       .arg(due)
-                       .arg(index + 1)
-                       .arg(step.row)
-                       .arg(messages.isEmpty() ? QStringLiteral("(nothing)")
-                                               : messages.join(QStringLiteral(" | ")))))
-            return false;
-    }
-    if (total < 0)
-        return print(QStringLiteral("… and again from step 1, every %1 s, until stopped.")
-                         .arg(static_cast<double>(series.roundLength.count()) / 1e6, 0, 'f', 3));
-    return true;
+    return Player(series, options, clock, port, hooks).run();
 }

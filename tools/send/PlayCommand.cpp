@@ -24,17 +24,6 @@ QString shownName(const QString &file)
     return file == QLatin1String("-") ? QStringLiteral("standard input") : file;
 }
 
-// The shortest time between two steps that are due one after the other; none when untimed.
-std::optional<Microseconds> closestSteps(const Series &series, bool loop)
-{
-    std::optional<Microseconds> shortest = series.shortestStep;
-    if (series.timed && loop) {
-        const Microseconds wrap = series.roundLength - series.lastDue + series.firstDue;
-        shortest = std::min(shortest.value_or(wrap), wrap);
-    }
-    return shortest;
-}
-
 QString clockText(Microseconds time)
 {
     const long long seconds = std::chrono::duration_cast<std::chrono::seconds>(time).count();
@@ -81,6 +70,72 @@ QString playFault(const Series &series, const PlayRequest &request)
                               "may.")
             .arg(*request.play.count);
     return {};
+}
+
+PlayHooks playHooks(bool terminal, Journal *journal, const PlayPort &port)
+{
+    PlayHooks hooks;
+    hooks.stopRequested = [] {
+        return stopSignal() != 0;
+    };
+    hooks.late = [terminal](const LateHold &hold) {
+        std::fprintf(stderr, "%srs232-send: warning: %s\n", terminal ? "\n" : "",
+                     qPrintable(lateHoldText(hold)));
+    };
+    hooks.skipped = [terminal](const SkippedSteps &skipped) {
+        std::fprintf(stderr, "%srs232-send: warning: %s\n", terminal ? "\n" : "",
+                     qPrintable(skippedStepsText(skipped)));
+    };
+    if (terminal)
+        hooks.progress = showProgress;
+    if (journal)
+        // The play's clock and the journal's are both the steady clock since its epoch.
+        hooks.written = [journal, &port](const WrittenMessage &written) {
+            record(journal, written.message, written.sent ? QString() : port.lastError(),
+                   written.at);
+        };
+    return hooks;
+}
+
+// The exit status of a play that has ended, and what the operator is told of it.
+int playEnded(const PlayResult &result, const PlayPort &port, bool terminal)
+{
+    if (terminal)
+        std::fputc('\n', stderr);
+    switch (result.end) {
+    case PlayResult::WriteFailed:
+        // The port's reason is a whole sentence already; the count follows as one of its own.
+        return fail(LineFailed, QStringLiteral("step %1 (row %2): %3 The play %4.")
+                                    .arg(result.stepInProgress)
+                                    .arg(result.stepRow)
+                                    .arg(port.lastError(), playEndText(result)));
+    case PlayResult::Stopped:
+        std::fprintf(stderr, "rs232-send: %s\n", qPrintable(playEndText(result)));
+        return 128 + stopSignal();
+    case PlayResult::Played:
+        break;
+    }
+    if (terminal)
+        std::fprintf(stderr, "rs232-send: played %lld steps\n", result.stepsSent);
+    return Sent;
+}
+
+// Opens the journal, then the port, and plays the checked series on them.
+int playOnPort(const Series &series, const PlayOptions &options, const QString &journalPath,
+               const PortOpener &openPort)
+{
+    catchStopSignals();
+    const OpenedJournal journal = openJournal(journalPath);
+    if (!journal.error.isEmpty())
+        return fail(LineFailed, journal.error);
+    const OpenedPort opened = openPort();
+    if (!opened.port)
+        return fail(LineFailed, opened.error);
+    const bool terminal = standardErrorIsTerminal();
+    const PlayHooks hooks = playHooks(terminal, journal.journal.get(), *opened.port);
+    SteadyClock clock;
+    const PlayResult result = play(series, options, clock, *opened.port, hooks);
+    return playEnded(result, *opened.port, terminal);
 }
 
 } // namespace
@@ -141,60 +196,10 @@ int runPlay(const PlayRequest &request, const QString &journalPath, const PortOp
         return fail(UsageError, QStringLiteral("%1: %2").arg(name, fault));
     if (request.dryRun)
         return printDryRun(series, request.play);
-    if (const auto shortest = closestSteps(series, request.play.loop);
-        shortest && *shortest < messageGap)
-        std::fprintf(stderr,
-                     "rs232-send: warning: some steps are %.1f ms apart, less than the %lld ms "
-                     "pause that tells messages apart; they will go out late.\n",
-                     static_cast<double>(shortest->count()) / 1000.0,
-                     static_cast<long long>(messageGap.count()));
+    if (const auto tight = tightStep(series, request.play))
+        std::fprintf(
+            stderr, "rs232-send: warning: %s\n",
+            qPrintable(tightScheduleText(series, *tight, request.series.every.has_value())));
 
-    catchStopSignals();
-    const OpenedJournal openedJournal = openJournal(journalPath);
-    if (!openedJournal.error.isEmpty())
-        return fail(LineFailed, openedJournal.error);
-    const std::unique_ptr<Journal> &journal = openedJournal.journal;
-    const OpenedPort opened = openPort();
-    if (!opened.port)
-        return fail(LineFailed, opened.error);
-    PlayPort *port = opened.port.get();
-    const bool terminal = standardErrorIsTerminal();
-    PlayHooks hooks;
-    hooks.stopRequested = [] {
-        return stopSignal() != 0;
-    };
-    hooks.late = [terminal](const LateStep &late) {
-        std::fprintf(stderr, "%srs232-send: warning: %s\n", terminal ? "\n" : "",
-                     qPrintable(lateStepText(late)));
-    };
-    hooks.skipped = [terminal](const SkippedSteps &skipped) {
-        std::fprintf(stderr, "%srs232-send: warning: %s\n", terminal ? "\n" : "",
-                     qPrintable(skippedStepsText(skipped)));
-    };
-    if (terminal)
-        hooks.progress = showProgress;
-    if (journal)
-        hooks.written = [&journal, &port](const WrittenMessage &written) {
-            record(journal.get(), written.message, written.sent ? QString() : port->lastError());
-        };
-    SteadyClock clock;
-    const PlayResult result = play(series, request.play, clock, *port, hooks);
-    if (terminal)
-        std::fputc('\n', stderr);
-    switch (result.end) {
-    case PlayResult::WriteFailed:
-        // The port's reason is a whole sentence already; the count follows as one of its own.
-        return fail(LineFailed, QStringLiteral("step %1 (row %2): %3 The play %4.")
-                                    .arg(result.stepInProgress)
-                                    .arg(result.stepRow)
-                                    .arg(port->lastError(), playEndText(result)));
-    case PlayResult::Stopped:
-        std::fprintf(stderr, "rs232-send: %s\n", qPrintable(playEndText(result)));
-        return 128 + stopSignal();
-    case PlayResult::Played:
-        break;
-    }
-    if (terminal)
-        std::fprintf(stderr, "rs232-send: played %lld steps\n", result.stepsSent);
-    return Sent;
+    return playOnPort(series, request.play, journalPath, openPort);
 }

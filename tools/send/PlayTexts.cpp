@@ -3,24 +3,49 @@
 
 namespace {
 
-QString milliseconds(Microseconds time)
+// Lateness to a tenth of a millisecond: finer is noise of the system's clock.
+Microseconds roundedToTenth(Microseconds time)
 {
-    return QString::number(static_cast<double>(time.count()) / 1000.0, 'f', 1);
+    return Microseconds((time.count() + 50) / 100 * 100);
 }
 
 } // namespace
 
-QString lateStepText(const LateStep &late)
+QString lateHoldText(const LateHold &hold)
 {
-    const QString reason = late.reason == LateStep::LineBusy
+    const QString reason = hold.reason == LateHold::LineBusy
                                ? QStringLiteral("the step before was still on the line, or the "
                                                 "pause after it")
                                : QStringLiteral("the line was free, but the program ran late "
                                                 "(it was stopped, or the system was busy)");
-    return QStringLiteral("step %1 (row %2) is %3 ms late: %4.")
-        .arg(late.step)
-        .arg(late.row)
-        .arg(milliseconds(late.late), reason);
+    const QString most = durationText(roundedToTenth(hold.most));
+    if (hold.steps == 1)
+        return QStringLiteral("step %1 (row %2) went out %3 late: %4.")
+            .arg(hold.firstStep)
+            .arg(hold.firstRow)
+            .arg(most, reason);
+    return QStringLiteral("%1 steps went out late, steps %2 to %3 (rows %4 to %5), by up to %6: "
+                          "%7; each went after its pause.")
+        .arg(hold.steps)
+        .arg(hold.firstStep)
+        .arg(hold.lastStep)
+        .arg(hold.firstRow)
+        .arg(hold.lastRow)
+        .arg(most, reason);
+}
+
+QString tightScheduleText(const Series &series, const Series::TightStep &tight, bool every)
+{
+    const QString keepable = durationText(std::chrono::ceil<std::chrono::milliseconds>(
+        std::max(series.longestOnLine, shortestInterval)));
+    return QStringLiteral("the schedule cannot be kept: step %1 (row %2) is due %3 after the "
+                          "step before, which needs %4 of the line with the pause after each "
+                          "message; such steps go out late, in order, none dropped. The "
+                          "tightest step this series can keep is %5%6.")
+        .arg(tight.step)
+        .arg(tight.row)
+        .arg(durationText(tight.apart), durationText(roundedToTenth(tight.needed)), keepable,
+             every ? QStringLiteral(" (--every %1)").arg(keepable) : QString());
 }
 
 QString playEndText(const PlayResult &result)

@@ -3,6 +3,7 @@
 #include "JournalRecord.h"
 #include "LineSettings.h"
 #include "LinkPort.h"
+#include "SendCommand.h"
 #include "SendExit.h"
 #include "SystemPorts.h"
 
@@ -19,7 +20,25 @@ int listPorts()
     return printOut(text);
 }
 
-int sendMessages(const std::optional<QString> &port, const QList<SentMessage> &messages,
+int portMissing()
+{
+    QString text = QStringLiteral("name the port to write to with --port NAME, such as --port "
+                                  "%1; nothing was sent.")
+                       .arg(examplePortName());
+    const PortNames ports = systemPortNames();
+    if (!ports.ok())
+        text += QStringLiteral(" The ports cannot be listed: %1")
+                    .arg(QString::fromStdString(portListFailureText(*ports.failure)));
+    else if (ports.names.empty())
+        text += QStringLiteral(" This machine lists no serial port.");
+    else
+        text += QStringLiteral(" The ports this machine lists:");
+    for (const std::string &name : ports.names)
+        text += QStringLiteral("\n  ") + QString::fromStdString(name);
+    return fail(UsageError, text);
+}
+
+int sendMessages(const QString &port, const QList<SentMessage> &messages,
                  const QString &journalPath, std::optional<std::chrono::milliseconds> reconnect)
 {
     const OpenedJournal openedJournal = openJournal(journalPath);
@@ -33,10 +52,16 @@ int sendMessages(const std::optional<QString> &port, const QList<SentMessage> &m
     if (reconnect)
         link->reconnectWithin(*reconnect, {});
     for (const SentMessage &message : messages) {
-        bool sent = link->write(message.built.bytes);
+        std::optional<std::chrono::microseconds> began;
+        const auto write = [&] {
+            if (journal)
+                began = journal->steadyNow();
+            return link->write(message.built.bytes);
+        };
+        bool sent = write();
         while (!sent && link->reconnect())
-            sent = link->write(message.built.bytes);
-        record(journal.get(), message, sent ? QString() : link->lastError());
+            sent = write();
+        record(journal.get(), message, sent ? QString() : link->lastError(), began);
         if (!sent)
             return fail(LineFailed, link->lastError());
         // Silence after every message, also the last, so that the device does not read it

@@ -19,8 +19,8 @@ SendCommand usage(const QString &text)
 struct Options
 {
     QCommandLineOption port{QStringLiteral("port"),
-                            QStringLiteral("Serial port to send on; by default the one the "
-                                           "window preselects."),
+                            QStringLiteral("Serial port to send on; needed for anything that "
+                                           "writes (see --list)."),
                             QStringLiteral("NAME")};
     QCommandLineOption all{QStringLiteral("all"), QStringLiteral("Send one all-channels message.")};
     QCommandLineOption clear{QStringLiteral("clear"), QStringLiteral("Send the clear-all byte.")};
@@ -29,12 +29,14 @@ struct Options
     QCommandLineOption play{
         QStringLiteral("play"),
         QStringLiteral("Play a series from a CSV file (- for standard input): a header of "
-                       "channels, optionally after a first column t in seconds, then a row "
-                       "per step. Cells are apart by commas, semicolons or tabs."),
+                       "channels, optionally after a first column of times (t, time or t [s]) in "
+                       "seconds or [h:]mm:ss, then a row per step. Cells are apart by commas, "
+                       "semicolons or tabs."),
         QStringLiteral("FILE")};
     QCommandLineOption every{
         QStringLiteral("every"),
-        QStringLiteral("With --play, start a step every DURATION, such as 500ms or 2s."),
+        QStringLiteral("With --play, start a step every DURATION, such as 500ms, 2s, 1m30s "
+                       "or 01:30."),
         QStringLiteral("DURATION")};
     QCommandLineOption loop{QStringLiteral("loop"),
                             QStringLiteral("With --play, play the series again and again.")};
@@ -51,7 +53,7 @@ struct Options
         QStringLiteral("FILE")};
     QCommandLineOption reconnect{
         QStringLiteral("reconnect"),
-        QStringLiteral("After an unplug, wait up to DURATION (such as 30s) for the same "
+        QStringLiteral("After an unplug, wait up to DURATION (such as 30s or 2m) for the same "
                        "adapter, open it again and go on; steps of a play that came due "
                        "meanwhile are skipped. A different adapter is never opened."),
         QStringLiteral("DURATION")};
@@ -70,11 +72,15 @@ QString everyFault(const QString &value, Duration::Fault fault)
 {
     switch (fault) {
     case Duration::TooShort:
-        return QStringLiteral("--every %1 is under 1ms, the shortest interval.").arg(value);
+        return QStringLiteral("--every %1 is under %2, the shortest interval.")
+            .arg(value, durationText(shortestInterval));
     case Duration::TooLong:
-        return QStringLiteral("--every %1 is over a day, the longest interval.").arg(value);
+        return QStringLiteral("--every %1 is over %2, the longest interval.")
+            .arg(value, durationText(longestInterval));
     default:
-        return QStringLiteral("--every takes a duration such as 500ms or 2s, from 1ms to a day.");
+        return QStringLiteral("--every takes a duration such as 500ms, 2s, 1m30s or 01:30, from "
+                              "%1 to %2.")
+            .arg(durationText(shortestInterval), durationText(longestInterval));
     }
 }
 
@@ -135,6 +141,33 @@ SendCommand sendCommand(const QCommandLineParser &parser, const Options &options
     return command;
 }
 
+// --port, --journal and --reconnect, which every command that writes shares.
+SendCommand withLineOptions(SendCommand command, const QCommandLineParser &parser,
+                            const Options &options)
+{
+    if (parser.isSet(options.port)) {
+        if (parser.value(options.port).trimmed().isEmpty())
+            return usage(QStringLiteral("--port takes the name of a port, such as %1; it is "
+                                        "empty.")
+                             .arg(examplePortName()));
+        command.port = parser.value(options.port);
+    } else if (command.kind == SendCommand::Send ||
+               (command.kind == SendCommand::Play && !command.play.dryRun)) {
+        // A script that forgot the port would write to whichever the system lists first.
+        command.kind = SendCommand::PortMissing;
+        return command;
+    }
+    command.journal = parser.value(options.journal);
+    if (parser.isSet(options.reconnect)) {
+        command.reconnect = reconnectTime(parser.value(options.reconnect));
+        if (!command.reconnect)
+            return usage(QStringLiteral("--reconnect takes a duration such as 30s, 2m or 500ms, "
+                                        "from %1 to %2.")
+                             .arg(durationText(shortestInterval), durationText(longestInterval)));
+    }
+    return command;
+}
+
 } // namespace
 
 SendCommand parseSendCommand(const QStringList &arguments)
@@ -183,15 +216,7 @@ SendCommand parseSendCommand(const QStringList &arguments)
     } else {
         command = sendCommand(parser, options);
     }
-    if (command.kind != SendCommand::UsageError && parser.isSet(options.port))
-        command.port = parser.value(options.port);
-    if (command.kind != SendCommand::UsageError)
-        command.journal = parser.value(options.journal);
-    if (command.kind != SendCommand::UsageError && parser.isSet(options.reconnect)) {
-        command.reconnect = reconnectTime(parser.value(options.reconnect));
-        if (!command.reconnect)
-            return usage(QStringLiteral("--reconnect takes a duration such as 30s or 500ms, from "
-                                        "1ms to a day."));
-    }
-    return command;
+    if (command.kind == SendCommand::UsageError)
+        return command;
+    return withLineOptions(std::move(command), parser, options);
 }

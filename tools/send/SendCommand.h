@@ -25,16 +25,17 @@ struct SendCommand
 {
     enum Kind
     {
-        Help,       // print `text` on standard output
-        Version,    // print `text` on standard output
-        List,       // print the serial ports
-        Send,       // put `messages` on the line, in order
-        Play,       // play `play`
-        UsageError, // nothing is sent; `text` says why
+        Help,        // print `text` on standard output
+        Version,     // print `text` on standard output
+        List,        // print the serial ports
+        Send,        // put `messages` on the line, in order
+        Play,        // play `play`
+        UsageError,  // nothing is sent; `text` says why
+        PortMissing, // a usage error too: a Send or Play that names no --port
     };
     Kind kind = UsageError;
     QString text;
-    std::optional<QString> port; // --port; else the one the window preselects
+    std::optional<QString> port; // --port; never empty. Send and Play have one
     // --reconnect: how long to wait for the same adapter after an unplug; none: the run ends
     std::optional<std::chrono::milliseconds> reconnect;
     QString journal; // --journal, for Send and Play; empty for none
@@ -48,3 +49,6 @@ SendCommand parseSendCommand(const QStringList &arguments);
 
 // The help's description: the examples and the exit statuses, with this system's port names.
 QString sendDescription();
+
+// A port name as this system's users know them, for examples: "ttyUSB0", "COM3".
+QString examplePortName();

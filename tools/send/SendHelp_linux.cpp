@@ -16,3 +16,8 @@ QString sendDescription()
                "2 usage error (nothing is sent), 130 or 143 a play stopped by SIGINT or SIGTERM.")
         .arg(lineText());
 }
+
+QString examplePortName()
+{
+    return QStringLiteral("ttyUSB0");
+}

@@ -16,3 +16,8 @@ QString sendDescription()
                "2 usage error (nothing is sent), 130 a play stopped by Ctrl-C.")
         .arg(lineText());
 }
+
+QString examplePortName()
+{
+    return QStringLiteral("COM3");
+}

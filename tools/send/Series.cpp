@@ -1,5 +1,6 @@
 #include "Series.h"
 
+#include "LineSettings.h"
 #include "SeriesRows.h"
 
 namespace {
@@ -42,6 +43,8 @@ bool Series::Cursor::next(SeriesStep &step)
     }
     if (!m_series->m_header.timeColumn || m_series->m_options.every)
         step.due = m_series->m_options.every.value_or(Microseconds(0)) * m_index;
+    else
+        step.due -= m_series->m_origin;
     m_fault = rowMessages(m_record, m_series->m_header, m_series->m_options.allChannels, step);
     ++m_index;
     return !m_fault;
@@ -120,16 +123,8 @@ Series Series::check(QByteArray utf8, const SeriesOptions &options)
 
     Cursor cursor(series, &series.skipped);
     SeriesStep step;
-    while (cursor.next(step)) {
-        if (series.stepCount == 0)
-            series.firstDue = step.due;
-        else if (series.timed) {
-            const Microseconds apart = step.due - series.lastDue;
-            series.shortestStep = std::min(series.shortestStep.value_or(apart), apart);
-        }
-        series.lastDue = step.due;
-        ++series.stepCount;
-    }
+    while (cursor.next(step))
+        series.noteStep(step);
     if (cursor.fault()) {
         series.fault = cursor.fault();
         return series;
@@ -138,9 +133,35 @@ Series Series::check(QByteArray utf8, const SeriesOptions &options)
         series.fault = SeriesFault{SeriesFault::Code::NoStep};
         return series;
     }
+    // A replay starts with the first row it plays, not with a row that was not sent then.
+    if (series.m_header.journal.isJournal() && series.m_header.timeColumn && !options.every) {
+        series.m_origin = series.firstDue;
+        series.firstDue -= series.m_origin;
+        series.lastDue -= series.m_origin;
+    }
     if (options.every)
         series.roundLength = *options.every * series.stepCount;
     else if (series.m_header.timeColumn)
         series.roundLength = series.lastDue;
     return series;
+}
+
+void Series::noteStep(const SeriesStep &step)
+{
+    Microseconds onLine{0};
+    for (const SentMessage &message : step.messages)
+        onLine += wireTime(message.built.bytes.size()) + messageGap;
+    if (stepCount == 0) {
+        firstDue = step.due;
+        firstRow = step.row;
+    } else if (timed) {
+        const Microseconds apart = step.due - lastDue;
+        shortestStep = std::min(shortestStep.value_or(apart), apart);
+        if (!firstTight && apart < lastOnLine)
+            firstTight = TightStep{stepCount + 1, step.row, apart, lastOnLine};
+    }
+    longestOnLine = std::max(longestOnLine, onLine);
+    lastOnLine = onLine;
+    lastDue = step.due;
+    ++stepCount;
 }

@@ -16,11 +16,12 @@
 #include <vector>
 
 // A recorded series of channel values, as rs232-send --play reads it from CSV: a header row of
-// channel names (U1 … H4, any of them, in any order), optionally after a first column `t`
-// with each row's time in seconds from the start; then one row per step. A cell is a value as
-// the window takes it; an empty cell leaves its channel out of the step. A journal is a series
+// channel names (U1 … H4, any of them, in any order), optionally after a first column of times
+// (`t`, `time`, `t [s]`: SeriesRows.cpp) with each row's time from the start, in seconds or
+// [h:]mm:ss; then one row per step. A cell is a value as the window takes it; an empty cell
+// leaves its channel out of the step. A journal is a series
 // with columns of its own (JournalColumns.h): a row is then the one message it names, and a
-// row that was not sent is skipped.
+// row that was not sent is skipped; its times count from the first row that plays.
 //
 // The series is checked whole before anything is sent, but its steps are built again from the
 // text as they are played, one at a time, so that a large file costs little more than itself.
@@ -70,9 +71,23 @@ public:
     Microseconds roundLength{0};
     Microseconds firstDue{0};
     Microseconds lastDue{0};
+    int firstRow = 0;
     // The shortest time between two steps one after the other within a round; none with
     // fewer than two steps or untimed.
     std::optional<Microseconds> shortestStep;
+    // How long the line is busy with a step: its messages on the wire, each with the pause
+    // after it; the longest of any step, and the last step's.
+    Microseconds longestOnLine{0};
+    Microseconds lastOnLine{0};
+    // The first step, within a round, due before the step before it has left the line.
+    struct TightStep
+    {
+        long long step = 0; // from 1
+        int row = 0;
+        Microseconds apart{0};  // after the step before
+        Microseconds needed{0}; // the line time of the step before
+    };
+    std::optional<TightStep> firstTight;
     SkippedRows skipped;
 
     struct Header
@@ -84,8 +99,11 @@ public:
     };
 
 private:
+    void noteStep(const SeriesStep &step);
+
     QByteArray m_text;
     char m_separator = ',';
+    Microseconds m_origin{0}; // a journal's t of its first row that plays
     Header m_header;
     SeriesOptions m_options;
 };

@@ -16,7 +16,7 @@ QString what(const SeriesFault &fault)
     case Code::RowTooWide:
         return QStringLiteral("the row has more cells than the header's %1.").arg(fault.limit);
     case Code::HeaderTooWide:
-        return QStringLiteral("the header has more cells than t, the %1 channels and the "
+        return QStringLiteral("the header has more cells than a time, the %1 channels and the "
                               "journal's %2 columns.")
             .arg(channelCount)
             .arg(journalColumnCount);
@@ -27,12 +27,17 @@ QString what(const SeriesFault &fault)
         return QStringLiteral("the cell is not UTF-8 text; %1.")
             .arg(QString::fromUtf16(saveAsUtf8));
     case Code::TimeNotFirst:
-        return QStringLiteral("t must be the first column.");
+        return QStringLiteral("\"%1\" names the time column, which must be the first.")
+            .arg(fault.cell);
+    case Code::TimeUnit:
+        return QStringLiteral("\"%1\": a time column is in seconds or [h:]mm:ss; name it t, "
+                              "time or t [s].")
+            .arg(fault.cell);
     case Code::NamedTwice:
         return QStringLiteral("%1 is named twice.").arg(fault.cell);
     case Code::NoChannel:
         return QStringLiteral("\"%1\" is no channel; the header names channels %2, after an "
-                              "optional t.")
+                              "optional time column (t, time or t [s]).")
             .arg(fault.cell, QString::fromStdString(channelRangesText()));
     case Code::NoChannelNamed:
         return QStringLiteral("the header names no channel.");
@@ -45,8 +50,8 @@ QString what(const SeriesFault &fault)
     case Code::Empty:
         return QStringLiteral("the series is empty: it needs a header row of channels.");
     case Code::TimeAndEvery:
-        return QStringLiteral("the series has a t column, so --every has no say; give one of "
-                              "them.");
+        return QStringLiteral("the series has a time column, so --every has no say; give one "
+                              "of them.");
     case Code::NoStep:
         return QStringLiteral("the series has a header but no step.");
     case Code::BadTime:

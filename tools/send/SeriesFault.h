@@ -17,7 +17,8 @@ struct SeriesFault
         HeaderTooWide,  // a field beyond t, every channel and the journal's columns
         ByteOrderMark,  // U+FEFF inside a cell
         NotUtf8,        // a cell's bytes are no UTF-8
-        TimeNotFirst,   // t after another column
+        TimeNotFirst,   // `cell`, a time column's name, after another column
+        TimeUnit,       // `cell` names a time column in a unit other than seconds
         NamedTwice,     // `cell` names a column that came before
         NoChannel,      // `cell` is no channel's name
         NoChannelNamed, // the header names no channel

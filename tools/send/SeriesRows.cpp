@@ -4,9 +4,46 @@
 #include "SeriesText.h"
 #include "ShownText.h"
 
+#include <QRegularExpression>
+
 namespace {
 
-constexpr std::string_view timeColumn = "t";
+enum class TimeName
+{
+    None,      // no time column's name
+    Seconds,   // t, time (any case), or either with [s] or (s)
+    OtherUnit, // t [ms], time (min): a unit the column is not read in
+};
+
+// How people head a column of times; `time` alone is the journal's wall clock in a journal.
+TimeName timeName(const QString &name, bool journal)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("^(t|time)\\s*(?:\\[\\s*([^\\]]*?)\\s*\\]|\\(\\s*([^)]*?)\\s*\\))?$"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = pattern.match(name);
+    if (!match.hasMatch())
+        return TimeName::None;
+    const QString unit = match.hasCaptured(2) ? match.captured(2) : match.captured(3);
+    const bool bare = !match.hasCaptured(2) && !match.hasCaptured(3);
+    if (bare && journal && journalColumnNamed(name.toStdString()))
+        return TimeName::None;
+    if (bare || unit.compare(QLatin1String("s"), Qt::CaseInsensitive) == 0)
+        return TimeName::Seconds;
+    return TimeName::OtherUnit;
+}
+
+// A journal's header names its message or outcome column; its `time` is then the wall clock.
+bool namesJournal(const CsvRecord &record)
+{
+    for (const std::string &field : record.fields) {
+        const std::optional<JournalColumn> column =
+            journalColumnNamed(QString::fromUtf8(field).trimmed().toStdString());
+        if (column == JournalColumn::Message || column == JournalColumn::Outcome)
+            return true;
+    }
+    return false;
+}
 
 // The cell of a journal's column in this row; empty without the column.
 QString journalCell(const CsvRecord &record, int index)
@@ -41,6 +78,7 @@ SeriesHeaderReading readSeriesHeader(const CsvRecord &record)
         return SeriesHeaderReading{header, found};
     };
     header.width = record.fields.size();
+    const bool journal = namesJournal(record);
     std::vector<bool> seen(channelCount + 1, false);
     for (std::size_t i = 0; i < record.fields.size(); ++i) {
         const int column = static_cast<int>(i) + 1;
@@ -48,9 +86,11 @@ SeriesHeaderReading readSeriesHeader(const CsvRecord &record)
             return fault(column, *cell);
         const std::string name = QString::fromUtf8(record.fields[i]).trimmed().toStdString();
         const QString named = QString::fromStdString(name);
-        if (name == timeColumn) {
+        if (const TimeName time = timeName(named, journal); time != TimeName::None) {
+            if (time == TimeName::OtherUnit)
+                return fault(column, SeriesFault::Code::TimeUnit, shownCell(name));
             if (i != 0)
-                return fault(column, SeriesFault::Code::TimeNotFirst);
+                return fault(column, SeriesFault::Code::TimeNotFirst, shownCell(name));
             header.timeColumn = true;
             continue;
         }

@@ -23,13 +23,15 @@ int main(int argc, char *argv[])
         return printOut(command.text);
     case SendCommand::UsageError:
         return fail(UsageError, command.text);
+    case SendCommand::PortMissing:
+        return portMissing();
     case SendCommand::List:
         return listPorts();
     case SendCommand::Send:
-        return sendMessages(command.port, command.messages, command.journal, command.reconnect);
+        return sendMessages(*command.port, command.messages, command.journal, command.reconnect);
     case SendCommand::Play:
         return runPlay(command.play, command.journal, [&command] {
-            OpenedLink opened = LinkPort::open(command.port);
+            OpenedLink opened = LinkPort::open(command.port.value_or(QString()));
             if (opened.link && command.reconnect)
                 opened.link->reconnectWithin(*command.reconnect, [] { return stopSignal() != 0; });
             return OpenedPort{std::move(opened.link), opened.error};
