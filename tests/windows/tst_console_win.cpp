@@ -102,19 +102,27 @@ private Q_SLOTS:
 
     // Explorer starts a program with no console and no standard handles: only then a box.
     // This suite lets its own console go first, so that the program finds none to attach to.
+    // The program runs on a desktop of its own, which Wine makes on this suite's display,
+    // whatever display the prefix's first desktop had.
     void aStartWithNoConsoleShowsABox()
     {
         FreeConsole();
+        std::wstring desktopName = L"rs232-box-" + std::to_wstring(GetCurrentProcessId());
+        const HDESK desktop =
+            CreateDesktopW(desktopName.c_str(), nullptr, nullptr, 0, GENERIC_ALL, nullptr);
+        QVERIFY(desktop);
         std::wstring command = L"\"" + QString(RS232_TESTER).toStdWString() + L"\" --version";
         STARTUPINFOW startup{};
         startup.cb = sizeof startup;
+        startup.lpDesktop = desktopName.data();
         PROCESS_INFORMATION started{};
         QVERIFY(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, DETACHED_PROCESS,
                                nullptr, nullptr, &startup, &started));
         CloseHandle(started.hThread);
         FoundBox found{started.dwProcessId, nullptr};
         QTRY_VERIFY_WITH_TIMEOUT(
-            (EnumWindows(findBox, reinterpret_cast<LPARAM>(&found)), found.box), 30'000);
+            (EnumDesktopWindows(desktop, findBox, reinterpret_cast<LPARAM>(&found)), found.box),
+            30'000);
         QString text;
         EnumChildWindows(found.box, collectText, reinterpret_cast<LPARAM>(&text));
         PostMessageW(found.box, WM_COMMAND, IDOK, 0);
@@ -124,6 +132,7 @@ private Q_SLOTS:
         if (waited != WAIT_OBJECT_0)
             TerminateProcess(started.hProcess, 1);
         CloseHandle(started.hProcess);
+        CloseDesktop(desktop);
         QVERIFY2(text.contains("rs232-tester " PROJECT_VERSION), qPrintable(text));
         QCOMPARE(waited, DWORD(WAIT_OBJECT_0));
         QCOMPARE(exitCode, DWORD(0));
