@@ -65,8 +65,6 @@ std::unique_ptr<Journal> journalAt(const QString &path, JournalClock clock = sys
 
 } // namespace
 
-Q_DECLARE_METATYPE(JournalDialect)
-
 class TestJournal : public QObject
 {
     Q_OBJECT
@@ -133,58 +131,6 @@ private Q_SLOTS:
                                                     : clearAllSend();
         QVERIFY2(message.built.ok(), qPrintable(message.built.error()));
         QCOMPARE(journalLine({milliseconds(tMs), at(time), message, error}), expected);
-    }
-
-    void dialects_data()
-    {
-        QTest::addColumn<char>("separator");
-        QTest::addColumn<QByteArray>("lineEnd");
-        QTest::addColumn<QByteArray>("expected"); // the header, then a row
-        QTest::newRow("commas and LF")
-            << ',' << QByteArray("\n")
-            << ::header +
-                   "0.250,2026-12-24T08:45:01.000+01:00,U1,\"1,5\",,,,,,,,,,,,,,,,00 31 2c 35,"
-                   "sent\n";
-        QTest::newRow("semicolons and CRLF: a comma needs no quotes, a semicolon does")
-            << ';' << QByteArray("\r\n")
-            << QByteArray(::header).replace(',', ';').replace("\n", "\r\n") +
-                   "0.250;2026-12-24T08:45:01.000+01:00;U1;1,5;;;;;;;;;;;;;;;;00 31 2c 35;"
-                   "\"No; not sent.\"\r\n";
-        QTest::newRow("tabs")
-            << '\t' << QByteArray("\n")
-            << QByteArray(::header).replace(',', '\t') +
-                   "0.250\t2026-12-24T08:45:01.000+01:00\tU1\t1,5\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t"
-                   "00 31 2c 35\tsent\n";
-    }
-    void dialects()
-    {
-        QFETCH(char, separator);
-        QFETCH(QByteArray, lineEnd);
-        QFETCH(QByteArray, expected);
-        const JournalDialect dialect{separator, lineEnd, false};
-        const QString error = separator == ';' ? "No; not sent." : "";
-        QCOMPARE(journalHeader(dialect) + journalLine({250ms, at("2026-12-24T08:45:01.000+01:00"),
-                                                       channelSend(1, "1,5"), error},
-                                                      dialect),
-                 expected);
-    }
-
-    void listSeparatorsASeriesReads_data()
-    {
-        QTest::addColumn<QString>("setting");
-        QTest::addColumn<char>("separator");
-        QTest::newRow("a comma") << "," << ',';
-        QTest::newRow("a semicolon, as in Polish and German") << ";" << ';';
-        QTest::newRow("a semicolon with a space") << " ; " << ';';
-        QTest::newRow("a tab") << "\t" << '\t';
-        QTest::newRow("the Arabic semicolon, which no series reader splits by") << "\u061B" << ',';
-        QTest::newRow("a word") << "sep" << ',';
-        QTest::newRow("nothing") << "" << ',';
-    }
-    void listSeparatorsASeriesReads()
-    {
-        QFETCH(QString, setting);
-        QTEST(journalSeparator(setting), "separator");
     }
 
     void messageCellsNameWhatTheyWrite()
@@ -313,10 +259,6 @@ private Q_SLOTS:
         QTest::newRow("a row cut short")
             << ::header + row1 + "91.000,2026-12-24T08:01:31.000+01:00,U2" << false << true
             << "2026-12-24T08:00:00.000+01:00" << 91000 << false;
-        QTest::newRow("Windows' layout: a byte order mark, semicolons, CRLF")
-            << "\xEF\xBB\xBF" + QByteArray(::header).replace(',', ';').replace("\n", "\r\n") +
-                   QByteArray(row1).replace(',', ';').replace("\n", "\r\n")
-            << false << true << "2026-12-24T08:00:00.000+01:00" << 0 << true;
         QTest::newRow("a series is not a journal")
             << QByteArray("t,U1\n0,1\n") << false << false << "" << 0 << true;
         QTest::newRow("a header with a column less is not a journal")
@@ -336,75 +278,6 @@ private Q_SLOTS:
             QCOMPARE(*history.start, at(start));
         QTEST(int(history.lastT.count()), "lastT");
         QTEST(history.endsWithLineBreak, "endsWithLineBreak");
-    }
-
-    void historyKnowsTheLayout_data()
-    {
-        QTest::addColumn<QByteArray>("text");
-        QTest::addColumn<char>("separator");
-        QTest::addColumn<QByteArray>("lineEnd");
-        QTest::addColumn<bool>("byteOrderMark");
-        QTest::newRow("Linux") << ::header << ',' << QByteArray("\n") << false;
-        QTest::newRow("Windows") << "\xEF\xBB\xBF" +
-                                        QByteArray(::header).replace(',', ';').replace("\n", "\r\n")
-                                 << ';' << QByteArray("\r\n") << true;
-        QTest::newRow("tabs and CRLF, no mark")
-            << QByteArray(::header).replace(',', '\t').replace("\n", "\r\n") << '\t'
-            << QByteArray("\r\n") << false;
-    }
-    void historyKnowsTheLayout()
-    {
-        QFETCH(QByteArray, text);
-        QBuffer buffer(&text);
-        QVERIFY(buffer.open(QIODevice::ReadOnly));
-        const JournalHistory history = readJournalHistory(buffer);
-        QVERIFY(history.dialect);
-        QTEST(history.dialect->separator, "separator");
-        QTEST(history.dialect->lineEnd, "lineEnd");
-        QTEST(history.dialect->byteOrderMark, "byteOrderMark");
-    }
-
-    // A journal goes on in the layout it was started in, whichever system appends to it, so
-    // that it stays one table.
-    void appendingKeepsTheJournalsLayout_data()
-    {
-        const JournalDialect windows{';', "\r\n", true};
-        const JournalDialect linux;
-        QTest::addColumn<JournalDialect>("started");
-        QTest::addColumn<JournalDialect>("appending");
-        QTest::addColumn<QByteArray>("expected");
-        const QByteArray windowsHeader =
-            QByteArray(::header).replace(',', ';').replace("\n", "\r\n");
-        QTest::newRow("started on Windows, appended to on Linux")
-            << windows << linux
-            << "\xEF\xBB\xBF" + windowsHeader +
-                   "0.000;2026-12-24T08:45:00.000+01:00;U1;1;;;;;;;;;;;;;;;;00 31;sent\r\n"
-                   "5.000;2026-12-24T08:45:05.000+01:00;U1;2,5;;;;;;;;;;;;;;;;00 32 2c 35;"
-                   "sent\r\n";
-        QTest::newRow("started on Linux, appended to on Windows")
-            << linux << windows
-            << ::header +
-                   "0.000,2026-12-24T08:45:00.000+01:00,U1,1,,,,,,,,,,,,,,,,00 31,sent\n"
-                   "5.000,2026-12-24T08:45:05.000+01:00,U1,\"2,5\",,,,,,,,,,,,,,,,00 32 2c 35,"
-                   "sent\n";
-    }
-    void appendingKeepsTheJournalsLayout()
-    {
-        QFETCH(JournalDialect, started);
-        QFETCH(JournalDialect, appending);
-        QTemporaryDir dir;
-        const QString path = dir.filePath("journal.csv");
-        TestClock clock;
-        {
-            OpenedJournal first = Journal::open(path, clock.clock(), started);
-            QVERIFY2(first.journal, qPrintable(first.error));
-            QVERIFY(first.journal->record(channelSend(1, "1"), {}));
-        }
-        clock.advance(5s);
-        OpenedJournal second = Journal::open(path, clock.clock(), appending);
-        QVERIFY2(second.journal, qPrintable(second.error));
-        QVERIFY(second.journal->record(channelSend(1, "2,5"), {}));
-        QTEST(fileContents(path), "expected");
     }
 
     void aNewJournalStartsAtItsFirstRowAndIsOnDiskAtOnce()
