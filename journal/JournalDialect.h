@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 
+class QString;
+
 // How a journal's bytes are laid out. On Windows a journal is written so that a double-click
 // opens it in the user's spreadsheet in columns with its text intact: a UTF-8 byte order mark,
 // CRLF, and the user's list separator, which is what Excel splits a .csv file by. Elsewhere it
