@@ -77,8 +77,10 @@ done; exit 1""", limit + 10)
 
 
 def running(guest, name, line):
-    """The bytes that the started command `name` sends on `line` in its first second; fails,
-    with what it said, when it sends none."""
+    """The bytes that the started command `name` sends on `line` in about a second from its
+    first; fails, with what it said, when it sends none. A loaded machine may start it late,
+    so the first byte is waited for."""
+    line.first_bytes()
     got, _ = line.take(quiet=0.5, limit=1.5)
     if not got:
         status, said, _ = finish(guest, name)

@@ -51,6 +51,17 @@ class Line:
             with self._lock:
                 self._chunks.append((time.time(), data))
 
+    def first_bytes(self, limit=20.0):
+        """Waits until something has arrived since the last take, for at most `limit` s; True
+        when it has."""
+        deadline = time.monotonic() + limit
+        while time.monotonic() < deadline:
+            with self._lock:
+                if self._chunks:
+                    return True
+            time.sleep(0.05)
+        return False
+
     def take(self, quiet=0.5, limit=30.0):
         """What arrived since the last take, once the line has been idle for `quiet` s,
         and the times at which its pieces arrived."""
