@@ -2,6 +2,7 @@
 
 #include "JournalFormat.h"
 #include "JournalHistory.h"
+#include "SystemText.h"
 
 #include <QFileInfo>
 
@@ -24,7 +25,7 @@ Journal::Journal(JournalClock clock)
     : m_clock(std::move(clock))
 {}
 
-OpenedJournal Journal::open(const QString &path, JournalClock clock)
+OpenedJournal Journal::open(const QString &path, JournalClock clock, JournalDialect dialect)
 {
     std::unique_ptr<Journal> journal(new Journal(std::move(clock)));
     const bool toStandardOutput = path == QLatin1String("-");
@@ -39,23 +40,29 @@ OpenedJournal Journal::open(const QString &path, JournalClock clock)
     const bool opened =
         toStandardOutput ? journal->m_file.open(fileno(stdout), mode) : journal->m_file.open(mode);
     if (!opened)
-        return {nullptr, QStringLiteral("Cannot open the journal %1: %2.")
-                             .arg(journal->m_name, journal->m_file.errorString())};
+        return {nullptr, QStringLiteral("Cannot open the journal %1: %2")
+                             .arg(journal->m_name, sentence(journal->m_file.errorString()))};
 
     JournalHistory history;
     // Only a file with something in it is read: a pipe or a terminal has nothing to say.
     if (!toStandardOutput && journal->m_file.size() > 0) {
         QFile existing(path);
         if (!existing.open(QIODevice::ReadOnly))
-            return {nullptr, QStringLiteral("Cannot read the journal %1: %2.")
-                                 .arg(journal->m_name, existing.errorString())};
+            return {nullptr, QStringLiteral("Cannot read the journal %1: %2")
+                                 .arg(journal->m_name, sentence(existing.errorString()))};
         history = readJournalHistory(existing);
     }
     if (!history.journal)
         return {nullptr, QStringLiteral("%1 is not a journal: its first line is not the journal's "
                                         "header. Name a new file, or an empty one.")
                              .arg(journal->m_name)};
-    if (history.empty && !journal->write(journalHeader()))
+    // A byte order mark is for a file that a spreadsheet opens; on a pipe or a console it
+    // would be taken for text.
+    if (toStandardOutput)
+        dialect.byteOrderMark = false;
+    journal->m_dialect = history.dialect.value_or(dialect);
+    const QByteArray mark = dialect.byteOrderMark ? QByteArray(utf8ByteOrderMark) : QByteArray();
+    if (history.empty && !journal->write(mark + journalHeader(journal->m_dialect)))
         return {nullptr, journal->lastError()};
     journal->m_lineBreakOwed = !history.endsWithLineBreak;
     if (history.start) {
@@ -79,9 +86,9 @@ bool Journal::record(const SentMessage &message, const QString &error,
     const QDateTime time =
         m_clock.now().addMSecs(-std::chrono::round<milliseconds>(now - steady).count());
     const JournalRow row{m_start->t + since, time, message, error};
-    QByteArray line = journalLine(row);
+    QByteArray line = journalLine(row, m_dialect);
     if (m_lineBreakOwed)
-        line.prepend('\n');
+        line.prepend(m_dialect.lineEnd);
     if (!write(line))
         return false;
     m_lineBreakOwed = false;
@@ -92,7 +99,7 @@ bool Journal::write(const QByteArray &line)
 {
     if (m_file.write(line) == line.size())
         return true;
-    m_lastError =
-        QStringLiteral("Cannot write the journal %1: %2.").arg(m_name, m_file.errorString());
+    m_lastError = QStringLiteral("Cannot write the journal %1: %2")
+                      .arg(m_name, sentence(m_file.errorString()));
     return false;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "JournalDialect.h"
 #include "SentMessage.h"
 
 #include <QDateTime>
@@ -39,8 +40,11 @@ public:
     // Opens `path` to append to, "-" for standard output. A new or empty file gets the header;
     // in a journal that already has rows, t goes on from its first row, and never back, so
     // that a journal written by several runs plays in order. None, with the reason, when the
-    // file cannot be opened, read or written, or holds something that is not a journal.
-    static OpenedJournal open(const QString &path, JournalClock clock = systemJournalClock());
+    // file cannot be opened, read or written, or holds something that is not a journal. A new
+    // file is laid out as `dialect` says (standard output has no byte order mark); a journal
+    // that goes on keeps the layout of its header.
+    static OpenedJournal open(const QString &path, JournalClock clock = systemJournalClock(),
+                              JournalDialect dialect = systemJournalDialect());
 
     // Appends the row of `message`, whose outcome is `error` (empty: it was sent), stamped
     // with `began`, when its write began on the clock's steady time, or else now: a replay
@@ -67,7 +71,8 @@ private:
 
     JournalClock m_clock;
     QFile m_file;
-    QString m_name;              // as the operator gave it
+    QString m_name; // as the operator gave it
+    JournalDialect m_dialect;
     std::optional<Mark> m_start; // none until the first row of a journal that had none
     bool m_lineBreakOwed = false;
     QString m_lastError;

@@ -20,13 +20,13 @@ QStringList columnNames()
     return names;
 }
 
-// A field as RFC 4180 writes it: in quotes, with its quotes doubled, when it holds a comma,
-// a quote or a line break; otherwise as it is, so that a value keeps its spaces.
-QString csvField(const QString &text)
+// A field as RFC 4180 writes it: in quotes, with its quotes doubled, when it holds the
+// separator, a quote or a line break; otherwise as it is, so that a value keeps its spaces.
+QString csvField(const QString &text, char separator)
 {
-    static const QString special = QStringLiteral(",\"\r\n");
     for (const QChar c : text) {
-        if (special.contains(c)) {
+        if (c == QLatin1Char(separator) || c == QLatin1Char('"') || c == QLatin1Char('\r') ||
+            c == QLatin1Char('\n')) {
             QString quoted = text;
             quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
             return QLatin1Char('"') + quoted + QLatin1Char('"');
@@ -35,12 +35,12 @@ QString csvField(const QString &text)
     return text;
 }
 
-QByteArray line(const QStringList &fields)
+QByteArray line(const QStringList &fields, const JournalDialect &dialect)
 {
     QStringList quoted;
     for (const QString &field : fields)
-        quoted << csvField(field);
-    return quoted.join(QLatin1Char(',')).toUtf8() + '\n';
+        quoted << csvField(field, dialect.separator);
+    return quoted.join(QLatin1Char(dialect.separator)).toUtf8() + dialect.lineEnd;
 }
 
 QString seconds(std::chrono::milliseconds t)
@@ -52,12 +52,12 @@ QString seconds(std::chrono::milliseconds t)
 
 } // namespace
 
-QByteArray journalHeader()
+QByteArray journalHeader(const JournalDialect &dialect)
 {
-    return line(columnNames());
+    return line(columnNames(), dialect);
 }
 
-QByteArray journalLine(const JournalRow &row)
+QByteArray journalLine(const JournalRow &row, const JournalDialect &dialect)
 {
     const SentMessage &message = row.message;
     QStringList values(channelCount, QString());
@@ -69,7 +69,7 @@ QByteArray journalLine(const JournalRow &row)
     QStringList fields{seconds(row.t), isoTime(row.time), messageName(message)};
     fields << values << QString::fromLatin1(message.built.bytes.toHex(' '))
            << (row.error.isEmpty() ? latin1(sentOutcome) : row.error);
-    return line(fields);
+    return line(fields, dialect);
 }
 
 QString messageName(const SentMessage &message)

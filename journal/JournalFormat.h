@@ -1,5 +1,6 @@
 #pragma once
 
+#include "JournalDialect.h"
 #include "SentMessage.h"
 
 #include <QByteArray>
@@ -10,9 +11,10 @@
 #include <optional>
 #include <string_view>
 
-// A journal is CSV (RFC 4180, UTF-8, a row a line), one row for each message the program
-// tried to write, in the order it tried them. It is also a series that rs232-send --play
-// plays, so its columns are a series' columns — t, then the channels — with four more:
+// A journal is CSV (RFC 4180, UTF-8, a row a line, laid out as JournalDialect.h says), one row for
+// each message the program tried to write, in the order it tried them. It is also a series that
+// rs232-send --play plays, so its columns are a series' columns — t, then the channels — with four
+// more:
 //
 //   t,time,message,U1,U2,…,H4,bytes,outcome
 //
@@ -44,11 +46,11 @@ struct JournalRow
     QString error; // empty when the message was sent
 };
 
-// The header line, with its line end.
-QByteArray journalHeader();
+// The header line, with its line end, without the byte order mark.
+QByteArray journalHeader(const JournalDialect &dialect = {});
 
 // One row as a line of the journal, with its line end.
-QByteArray journalLine(const JournalRow &row);
+QByteArray journalLine(const JournalRow &row, const JournalDialect &dialect = {});
 
 // The message cell of `message`.
 QString messageName(const SentMessage &message);

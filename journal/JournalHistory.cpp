@@ -6,18 +6,44 @@
 
 #include <cmath>
 
+namespace {
+
+// The layout of a journal whose first line is `line`; none when it is not the header.
+std::optional<JournalDialect> headerDialect(QByteArray line)
+{
+    JournalDialect dialect;
+    dialect.byteOrderMark = line.startsWith(utf8ByteOrderMark);
+    if (dialect.byteOrderMark)
+        line.remove(0, qsizetype(sizeof utf8ByteOrderMark) - 1);
+    dialect.lineEnd = line.endsWith("\r\n") ? "\r\n" : "\n";
+    for (const char separator : {',', ';', '\t'}) {
+        dialect.separator = separator;
+        if (line == journalHeader(dialect))
+            return dialect;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 JournalHistory readJournalHistory(QIODevice &file)
 {
-    static const QRegularExpression rowStart(QStringLiteral(
-        "^(\\d{1,12}(?:\\.\\d+)?),(\\d{4}-\\d\\d-\\d\\dT[0-9:.]+(?:Z|[+-]\\d\\d:\\d\\d)),"));
     JournalHistory history;
-    const QByteArray header = journalHeader();
     QByteArray line = file.readLine();
     if (line.isEmpty())
         return history;
     history.empty = false;
-    history.journal = line == header || line == header.chopped(1) + "\r\n";
-    for (; !line.isEmpty(); line = file.readLine()) {
+    history.dialect = headerDialect(line);
+    history.journal = history.dialect.has_value();
+    if (!history.journal)
+        return history;
+    const QString separator =
+        QRegularExpression::escape(QString(QLatin1Char(history.dialect->separator)));
+    const QRegularExpression rowStart(
+        QStringLiteral(
+            "^(\\d{1,12}(?:\\.\\d+)?)%1(\\d{4}-\\d\\d-\\d\\dT[0-9:.]+(?:Z|[+-]\\d\\d:\\d\\d))%1")
+            .arg(separator));
+    for (line = file.readLine(); !line.isEmpty(); line = file.readLine()) {
         history.endsWithLineBreak = line.endsWith('\n');
         const QRegularExpressionMatch match = rowStart.match(QString::fromUtf8(line));
         if (!match.hasMatch())

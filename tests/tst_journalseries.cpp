@@ -155,24 +155,40 @@ private Q_SLOTS:
                  QString("the series has a time column, so --every has no say; give one of them."));
     }
 
-    // What the journal writes, the series reads back to the same bytes.
+    // What the journal writes, the series reads back to the same bytes, in the layout of
+    // either system, on either system.
+    void valuesSurviveTheRoundTrip_data()
+    {
+        QTest::addColumn<char>("separator");
+        QTest::addColumn<QByteArray>("lineEnd");
+        QTest::addColumn<bool>("byteOrderMark");
+        QTest::newRow("Linux: commas, LF") << ',' << QByteArray("\n") << false;
+        QTest::newRow("Windows: a byte order mark, semicolons, CRLF")
+            << ';' << QByteArray("\r\n") << true;
+        QTest::newRow("a byte order mark, tabs, CRLF") << '\t' << QByteArray("\r\n") << true;
+    }
     void valuesSurviveTheRoundTrip()
     {
+        QFETCH(char, separator);
+        QFETCH(QByteArray, lineEnd);
+        QFETCH(bool, byteOrderMark);
+        const JournalDialect dialect{separator, lineEnd, byteOrderMark};
         const QStringList values{"say \"x\"", "1,5", " -3.5 ", "25°",     "µA", "Ä\"Ö,",
                                  "",          "8",   "",       "",        "",   "",
                                  "",          "",    "",       "abcdefgh"};
         QList<SentMessage> messages{allChannelsSend(values), channelSend(4, "\"q\","),
                                     channelSend(9, "°C"), clearAllSend()};
-        QByteArray journal = header;
+        QByteArray journal =
+            (byteOrderMark ? QByteArray(utf8ByteOrderMark) : QByteArray()) + journalHeader(dialect);
         for (qsizetype i = 0; i < messages.size(); ++i)
-            journal += journalLine({std::chrono::milliseconds(100 * i),
-                                    QDateTime::currentDateTime(),
-                                    messages[i],
-                                    {}});
+            journal += journalLine(
+                {std::chrono::milliseconds(100 * i), QDateTime::currentDateTime(), messages[i], {}},
+                dialect);
         const Series series = Series::check(journal, {});
         QVERIFY2(series.ok(), qPrintable(series.error()));
         const std::vector<SeriesStep> steps = stepsOf(series);
         QCOMPARE(steps.size(), std::size_t(4));
+        QCOMPARE(steps.back().due, std::chrono::milliseconds(300));
         for (qsizetype i = 0; i < messages.size(); ++i) {
             QVERIFY2(messages[i].built.ok(), qPrintable(messages[i].built.error()));
             const QList<SentMessage> &played = steps[std::size_t(i)].messages;

@@ -1,5 +1,7 @@
 // The sentences that the link's failures are shown in, made by linkErrorText() alone.
 #include "LinkError.h"
+#include "PortListFailure.h"
+#include "SystemText.h"
 
 #include <QTest>
 
@@ -100,6 +102,36 @@ private Q_SLOTS:
         QFETCH(LinkError, error);
         QTEST(linkErrorText(error), "text");
         QVERIFY(!linkErrorText(error).contains(".."));
+    }
+
+    // Every sentence that carries the system's words ends in one full stop, whether those
+    // words end in none (POSIX), in their own (Windows, with a line break after it) or in more.
+    void systemWordsEndInOneFullStop_data()
+    {
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("POSIX") << "Input/output error";
+        QTest::newRow("Windows") << "Access is denied.\r\n";
+        QTest::newRow("Wine") << "Path not found.";
+        QTest::newRow("two") << "Path not found..";
+    }
+    void systemWordsEndInOneFullStop()
+    {
+        QFETCH(QString, reason);
+        using Code = LinkError::Code;
+        QStringList texts{sentence(reason),
+                          QString::fromStdString(portListFailureText(
+                              {PortListFailure::Code::Unreadable, "", reason.toStdString()}))};
+        for (const Code code : {Code::OpenFailed, Code::LineRefused, Code::WriteFailed}) {
+            LinkError error = failure(code);
+            error.reason = reason;
+            texts << linkErrorText(error);
+            error.reopenFailed = true;
+            error.reopenReason = reason;
+            texts << linkErrorText(error);
+        }
+        for (const QString &text : texts)
+            QVERIFY2(text.endsWith('.') && !text.contains("..") && !text.contains('\n'),
+                     qPrintable(text));
     }
 };
 

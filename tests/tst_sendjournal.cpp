@@ -185,6 +185,38 @@ private Q_SLOTS:
                  qPrintable(gapsText(stamped) + " | " + gapsText(replayArrivals)));
     }
 
+    // A journal written on Windows (a byte order mark, semicolons, CRLF) plays here, and goes
+    // on in its own layout.
+    void aJournalFromWindowsPlaysAndGoesOnAsItWas()
+    {
+        QTemporaryDir dir;
+        const QString journal = dir.filePath("journal.csv");
+        const QByteArray windowsRow =
+            "0.000;2026-12-24T08:00:00.000+01:00;U2;;12,5;;;;;;;;;;;;;;;01 31 32 2c 35;sent\r\n";
+        writeFile(journal, "\xEF\xBB\xBFt;time;message;U1;U2;U3;U4;I1;I2;I3;I4;T1;T2;T3;T4;H1;H2;"
+                           "H3;H4;bytes;outcome\r\n" +
+                               windowsRow);
+        PtyDevice device;
+        Run run = runSend({"--port", device.slavePath(), "--journal", journal, "T1=25°"});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QCOMPARE(device.expectExactly("\x08"
+                                      "25\xB0"),
+                 QString());
+        const QByteArray text = fileContents(journal);
+        QVERIFY2(text.endsWith(";T1;;;;;;;;;25\xC2\xB0;;;;;;;;08 32 35 b0;sent\r\n"),
+                 text.constData());
+        QCOMPARE(text.count('\n'), 3);
+        QCOMPARE(text.count("\r\n"), 3);
+
+        run = runSend({"--port", device.slavePath(), "--play", journal, "--every", "100ms"});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QCOMPARE(device.expectExactly("\x01"
+                                      "12,5"
+                                      "\x08"
+                                      "25\xB0"),
+                 QString());
+    }
+
     void eachRowIsOnDiskAsItsMessageGoes()
     {
         QTemporaryDir dir;

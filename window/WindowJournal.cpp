@@ -3,29 +3,9 @@
 #include "ErrorBox.h"
 #include "Unit1.h"
 
-#include <QCommandLineParser>
-
 #include <cstdio>
 #include <memory>
 #include <optional>
-
-QString journalOption(const QCoreApplication &app)
-{
-    QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("A window that sends channel values to a device over RS-232."));
-    parser.addHelpOption();
-    parser.addVersionOption();
-    const QCommandLineOption journal(
-        QStringLiteral("journal"),
-        QStringLiteral("Add a row to FILE (- for standard output) for every message sent: its "
-                       "time, values, bytes and outcome. rs232-send --play FILE sends them "
-                       "again."),
-        QStringLiteral("FILE"));
-    parser.addOption(journal);
-    parser.process(app);
-    return parser.value(journal);
-}
 
 std::unique_ptr<Journal> startJournal(const QString &path)
 {

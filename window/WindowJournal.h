@@ -6,14 +6,9 @@
 
 #include <memory>
 
-class QCoreApplication;
 class TForm1;
 
 // rs232-tester --journal FILE: a row in FILE for every message the window tries to send.
-
-// The journal that the command line names, empty for none. Takes --help and --version too,
-// and ends the program on an unknown option, as Qt's programs do.
-QString journalOption(const QCoreApplication &app);
 
 // Opens the journal at `path`; when it cannot be opened, shows why, on standard error and in
 // the error box, and returns none.

@@ -1,6 +1,8 @@
 #include "AppTitle.h"
+#include "ConsoleText.h"
 #include "Unit1.h"
 #include "WindowJournal.h"
+#include "WindowOptions.h"
 
 #include <QApplication>
 
@@ -11,11 +13,17 @@ int main(int argc, char *argv[])
     QApplication::setApplicationVersion(QStringLiteral(PROJECT_VERSION));
     QApplication::setApplicationDisplayName(applicationTitle());
 
+    const WindowOptions options = parseWindowOptions(QApplication::arguments());
+    if (options.kind != WindowOptions::Run) {
+        tellStarter(options.text, options.kind == WindowOptions::UsageError);
+        return optionsExitStatus(options.kind);
+    }
+
     // The journal is opened before the window, so that a file it cannot have stops the
     // program before any port is opened.
     std::unique_ptr<Journal> journal;
-    if (const QString path = journalOption(app); !path.isEmpty()) {
-        journal = startJournal(path);
+    if (!options.journal.isEmpty()) {
+        journal = startJournal(options.journal);
         if (!journal)
             return 1;
     }

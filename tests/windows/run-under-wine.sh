@@ -150,6 +150,37 @@ if [[ $status == 1 && $said == *"Cannot open port COM9"* ]]; then
 else
     failed "the zip's rs232-send.exe: exit $status, '$said'"
 fi
+# README.txt is for Notepad: CRLF throughout. It teaches every option that rs232-send.exe's help
+# names (but Qt's own --help-all) and every exit status, and its examples play the sample
+# series beside it, from the folder, as cmd would.
+readme="$programs/README.txt"
+if [[ -f $readme && $(grep -c $'\r$' "$readme") == $(wc -l <"$readme") ]]; then
+    pass "the zip's README.txt has CRLF line ends"
+else
+    failed "the zip's README.txt is missing or has lines without CRLF"
+fi
+options=$(timeout 60 wine "$programs/rs232-send.exe" --help | tr -d '\r' | grep -E '^ +-' |
+    grep -oE -- '--[a-z][a-z-]*' | grep -vx -- '--help-all' | sort -u)
+untaught=
+for option in $options; do
+    grep -qF -- "$option" "$readme" || untaught+=" $option"
+done
+for status in 0 1 2 130; do
+    grep -qE "^  $status +[a-z]" "$readme" || untaught+=" exit-$status"
+done
+if [[ -n $options && -z $untaught ]]; then
+    pass "the zip's README.txt teaches every option of rs232-send.exe and every exit status"
+else
+    failed "the zip's README.txt lacks:$untaught"
+fi
+said=$(cd "$programs" && timeout 60 wine rs232-send.exe --port COM3 --play ramp.csv --dry-run 2>&1 |
+    tr -d '\r') && status=0 || status=$?
+if [[ $status == 0 && $(grep -c 'step' <<<"$said") == 8 && $said == *"step 8  row 9"* ]] &&
+    grep -qF 'rs232-send.exe --port COM3 --play ramp.csv' "$readme"; then
+    pass "the zip's ramp.csv plays as README.txt shows it: 8 steps"
+else
+    failed "the zip's ramp.csv: exit $status, '$said'"
+fi
 # Wine without a display gives the window a null driver, which will do to see it start.
 DISPLAY= wine "$programs/rs232-tester.exe" &
 tester=$!

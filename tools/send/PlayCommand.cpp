@@ -55,8 +55,8 @@ int printDryRun(const Series &series, const PlayOptions &options)
     // A reader that has seen enough, such as head, is no fault.
     if (closed || errno == EPIPE)
         return Sent;
-    return fail(LineFailed, QStringLiteral("cannot write standard output: %1.")
-                                .arg(QString::fromLocal8Bit(std::strerror(errno))));
+    return fail(LineFailed, QStringLiteral("cannot write standard output: %1")
+                                .arg(sentence(QString::fromLocal8Bit(std::strerror(errno)))));
 }
 
 // Why a sound series cannot be played as asked; empty when it can.

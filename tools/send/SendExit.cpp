@@ -1,5 +1,7 @@
 #include "SendExit.h"
 
+#include "SystemText.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -31,6 +33,6 @@ int printOut(const QString &text)
         return Sent;
     if (errno == EPIPE)
         return Sent;
-    return fail(LineFailed, QStringLiteral("cannot write standard output: %1.")
-                                .arg(QString::fromLocal8Bit(std::strerror(errno))));
+    return fail(LineFailed, QStringLiteral("cannot write standard output: %1")
+                                .arg(sentence(QString::fromLocal8Bit(std::strerror(errno)))));
 }

@@ -13,7 +13,8 @@ QString sendDescription()
                "                                               a series, a row per step\n\n"
                "Exit status: 0 sent, 1 the port could not be opened or written, or the journal "
                "opened, "
-               "2 usage error (nothing is sent), 130 a play stopped by Ctrl-C.")
+               "2 usage error (nothing is sent), 130 a play stopped by Ctrl-C, Ctrl-Break or the "
+               "console window closed.")
         .arg(lineText());
 }
 

@@ -1,24 +1,17 @@
 #include "StopRequest.h"
 
 #include <atomic>
-#include <csignal>
 
 namespace {
 
 std::atomic<int> requested{0};
 static_assert(std::atomic<int>::is_always_lock_free, "set from a signal handler");
 
-extern "C" void noteStop(int signal)
-{
-    requested.store(signal);
-}
-
 } // namespace
 
-void catchStopSignals()
+void noteStop(int signal)
 {
-    std::signal(SIGINT, noteStop);
-    std::signal(SIGTERM, noteStop);
+    requested.store(signal);
 }
 
 int stopSignal()

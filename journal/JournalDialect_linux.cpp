@@ -1,0 +1,6 @@
+#include "JournalDialect.h"
+
+JournalDialect systemJournalDialect()
+{
+    return {};
+}
