@@ -123,8 +123,15 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(
             (EnumDesktopWindows(desktop, findBox, reinterpret_cast<LPARAM>(&found)), found.box),
             30'000);
+        // The box is listed before its text is in it.
+        const auto boxText = [&found] {
+            QString text;
+            EnumChildWindows(found.box, collectText, reinterpret_cast<LPARAM>(&text));
+            return text;
+        };
         QString text;
-        EnumChildWindows(found.box, collectText, reinterpret_cast<LPARAM>(&text));
+        QTest::qWaitFor(
+            [&] { return (text = boxText()).contains("rs232-tester " PROJECT_VERSION); }, 30'000);
         PostMessageW(found.box, WM_COMMAND, IDOK, 0);
         const DWORD waited = WaitForSingleObject(started.hProcess, 30'000);
         DWORD exitCode = STILL_ACTIVE;
