@@ -130,7 +130,7 @@ private Q_SLOTS:
             return text;
         };
         QString text;
-        QTest::qWaitFor(
+        const bool versionShown = QTest::qWaitFor(
             [&] { return (text = boxText()).contains("rs232-tester " PROJECT_VERSION); }, 30'000);
         PostMessageW(found.box, WM_COMMAND, IDOK, 0);
         const DWORD waited = WaitForSingleObject(started.hProcess, 30'000);
@@ -140,7 +140,7 @@ private Q_SLOTS:
             TerminateProcess(started.hProcess, 1);
         CloseHandle(started.hProcess);
         CloseDesktop(desktop);
-        QVERIFY2(text.contains("rs232-tester " PROJECT_VERSION), qPrintable(text));
+        QVERIFY2(versionShown, qPrintable(text));
         QCOMPARE(waited, DWORD(WAIT_OBJECT_0));
         QCOMPARE(exitCode, DWORD(0));
     }
