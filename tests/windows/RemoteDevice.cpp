@@ -50,3 +50,18 @@ void RemoteDevice::resumeReading()
 {
     ask("resume");
 }
+
+void RemoteDevice::unplug()
+{
+    ask("unplug");
+}
+
+void RemoteDevice::plug()
+{
+    ask("plug");
+}
+
+bool RemoteDevice::xInput(const QByteArray &command)
+{
+    return ask("xdotool " + command) == "ok";
+}

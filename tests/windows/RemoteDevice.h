@@ -27,7 +27,16 @@ public:
     void stopReading() override;
     void resumeReading() override;
 
+    // The device goes away (its port's names first, then its pty), and a new one comes under
+    // the same names.
+    void unplug();
+    void plug();
+
+    // Keys and clicks given to the X server, which Wine takes as a person's input; the words
+    // of an xdotool command ("key Return"). False if the host could not give them.
+    static bool xInput(const QByteArray &command);
+
 private:
-    QByteArray ask(const QByteArray &request);
+    static QByteArray ask(const QByteArray &request);
     QByteArray bytesAnswer(const QByteArray &request);
 };

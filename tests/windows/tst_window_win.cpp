@@ -1,9 +1,11 @@
-// The window on Windows, under Wine, driven by clicks and typing against a pty that
+// The window on Windows' own platform, under Wine on a display of the test's own, driven by
+// clicks and key presses through the system's input queue, against a pty that
 // rs232-devicehost lends as a COM port.
+#include "BoxAnswerer.h"
 #include "Bytes.h"
 #include "Controls.h"
 #include "DropDown.h"
-#include "ErrorBoxCatcher.h"
+#include "RealInput.h"
 #include "RemoteDevice.h"
 #include "Unit1.h"
 
@@ -47,7 +49,7 @@ void broadcastPortChange(WPARAM change, const QString &port)
 
 struct Session
 {
-    ErrorBoxCatcher errors;
+    BoxAnswerer errors;
     RemoteDevice device;
     TForm1 window{[] {
         return PortListText();
@@ -57,21 +59,50 @@ struct Session
     {
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
     }
 
-    void click(QPushButton *button) { QTest::mouseClick(button, Qt::LeftButton); }
+    // Clicks, or presses a key, and waits until the window has handled it.
+    void click(QWidget *control)
+    {
+        const QPoint at = control->mapToGlobal(control->rect().center());
+        QVERIFY(RemoteDevice::xInput(
+            QStringLiteral("mousemove %1 %2 click 1").arg(at.x()).arg(at.y()).toLatin1()));
+        QVERIFY(realinput::settle());
+    }
+    // A key pressed on the X server's keyboard ("Return"), which reaches the window as Wine
+    // takes a person's key.
+    void pressOnKeyboard(const QByteArray &key)
+    {
+        QVERIFY(RemoteDevice::xInput("key " + key));
+        QVERIFY(realinput::settle());
+    }
+
+    // Clicks into a text box and types `text` in place of what it held.
+    void typeInto(QWidget *box, const QString &text)
+    {
+        realinput::click(box);
+        realinput::keyDown(VK_CONTROL);
+        realinput::pressKey('A');
+        realinput::keyUp(VK_CONTROL);
+        realinput::pressKey(VK_DELETE);
+        realinput::type(text);
+        QVERIFY(realinput::settle());
+    }
 
     void openPort(const QString &name)
     {
-        findPortBox(window)->lineEdit()->clear();
-        QTest::keyClicks(findPortBox(window)->lineEdit(), name);
+        typeInto(findPortBox(window)->lineEdit(), name);
+        QCOMPARE(findPortBox(window)->currentText(), name);
         click(findButton(window, "OpenRS"));
     }
 
     void open()
     {
+        const qsizetype before = errors.boxes().size();
         openPort(device.portName());
-        QVERIFY2(errors.boxes().isEmpty(), qPrintable(errors.texts().join('\n')));
+        QVERIFY2(errors.boxes().size() == before, qPrintable(errors.texts().join('\n')));
         QVERIFY(!findButton(window, "OpenRS")->isEnabled() &&
                 findButton(window, "CloseRS")->isEnabled());
     }
@@ -145,7 +176,7 @@ private Q_SLOTS:
         QCOMPARE(s.device.lineSettings(),
                  QString("19200 cs8 -parenb -cstopb -crtscts -ixon -ixoff raw"));
         for (int k = 1; k <= 16; ++k)
-            QTest::keyClicks(findValueBox(s.window, k), QString("%1.234567").arg(k % 10));
+            s.typeInto(findValueBox(s.window, k), QString("%1.234567").arg(k % 10));
         QPushButton *clicked = button <= 16   ? findChannelButton(s.window, button)
                                : button == 17 ? findButton(s.window, "Button17")
                                               : findButton(s.window, "Button18");
@@ -174,7 +205,7 @@ private Q_SLOTS:
         Session s;
         s.open();
         broadcastPortChange(DBT_DEVICEREMOVECOMPLETE, "COM99");
-        QTest::qWait(100);
+        QVERIFY(realinput::settle());
         QVERIFY(s.errors.boxes().isEmpty() && findButton(s.window, "CloseRS")->isEnabled());
 
         broadcastPortChange(DBT_DEVICEREMOVECOMPLETE, s.device.portName().toLower());
@@ -186,9 +217,63 @@ private Q_SLOTS:
                 !findButton(s.window, "CloseRS")->isEnabled());
         broadcastPortChange(DBT_DEVICEREMOVECOMPLETE, s.device.portName());
         broadcastPortChange(DBT_DEVICEARRIVAL, s.device.portName());
-        QTest::qWait(200);
+        QVERIFY(realinput::settle());
         QCOMPARE(s.errors.boxes().size(), 1);
         QVERIFY(findButton(s.window, "OpenRS")->isEnabled());
+    }
+
+    // Return closes a box, and the key goes no further: not to the button that has the focus
+    // again once the box is gone. Enter still sends once from a value box and presses a
+    // focused button once.
+    void returnClosesTheBoxAndNothingElse()
+    {
+        Session s;
+        s.click(findChannelButton(s.window, 2));
+        QCOMPARE(s.errors.texts(), QStringList{"No port is open."});
+        QVERIFY(findChannelButton(s.window, 2)->hasFocus());
+        s.open();
+        s.typeInto(findValueBox(s.window, 2), "7");
+        s.pressOnKeyboard("Return");
+        QCOMPARE(s.device.expectExactly("\x01"
+                                        "7"),
+                 QString());
+        s.click(findButton(s.window, "Button18"));
+        QCOMPARE(s.device.expectExactly(bytes({0x11})), QString());
+        s.pressOnKeyboard("Return");
+        QCOMPARE(s.device.expectExactly(bytes({0x11})), QString());
+        QCOMPARE(s.errors.boxes().size(), 1);
+    }
+
+    // Under Wine a device that goes away shows nothing to the system's device broadcasts: the
+    // next send finds it gone. Wine's ptys tell no adapter, so only Open opens the port again.
+    void goneDeviceIsShownOnceClosedAndOpensAgain()
+    {
+        Session s;
+        s.open();
+        s.typeInto(findValueBox(s.window, 2), "12.5");
+        s.device.unplug();
+        s.click(findChannelButton(s.window, 2));
+        QCOMPARE(s.errors.texts(),
+                 QStringList{"Port " + s.device.portName() +
+                             " is gone: its device was unplugged or switched off. The port is "
+                             "closed."});
+        QVERIFY(findButton(s.window, "OpenRS")->isEnabled() &&
+                !findButton(s.window, "CloseRS")->isEnabled());
+
+        s.device.plug();
+        QVERIFY(realinput::settle());
+        QVERIFY(findButton(s.window, "OpenRS")->isEnabled());
+        s.click(findChannelButton(s.window, 2));
+        QCOMPARE(s.errors.texts().size(), 2);
+        QCOMPARE(s.errors.texts().back(), QString("No port is open."));
+        QCOMPARE(s.device.readFor(200ms), QByteArray());
+        s.click(findButton(s.window, "OpenRS"));
+        QCOMPARE(s.errors.boxes().size(), 2);
+        s.click(findChannelButton(s.window, 2));
+        QCOMPARE(s.device.expectExactly("\x01"
+                                        "12.5"),
+                 QString());
+        QCOMPARE(s.errors.boxes().size(), 2);
     }
 
     void namesAsTypedOpenAndNoPortIsRefused()
@@ -209,13 +294,13 @@ private Q_SLOTS:
     {
         Session s;
         s.open();
-        QTest::keyClicks(findValueBox(s.window, 2), "12.5");
+        s.typeInto(findValueBox(s.window, 2), "12.5");
         s.device.stopReading();
-        QElapsedTimer clock;
-        clock.start();
+        const qint64 clicked = s.errors.now();
         s.click(findChannelButton(s.window, 2));
-        QVERIFY2(clock.elapsed() < 2500, qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(s.errors.boxes().size(), 1);
+        const qint64 late = s.errors.boxes().front().shownAt - clicked;
+        QVERIFY2(late < 2500, qPrintable(QString::number(late)));
         QVERIFY2(s.errors.texts().front().contains("took no data"),
                  qPrintable(s.errors.texts().front()));
         // The window took the next event: the box was answered and the link is still held.
