@@ -85,14 +85,12 @@ struct Session
     bool noLinkShown() { return button("OpenRS")->isEnabled() && !button("CloseRS")->isEnabled(); }
 
     // Opens the device by `link` as adapter A, then unplugs it: the link goes, then the pty.
-    // `typed` goes into the port box while the port is open.
-    void openThenUnplug(PortLink &link, const QString &typed = {})
+    void openThenUnplug(PortLink &link)
     {
         QVERIFY(link.pointAt(device));
         adapters[device.slavePath()] = "adapter A";
         openPort(link.path());
         QVERIFY(!noLinkShown());
-        QTest::keyClicks(findPortBox(window)->lineEdit(), typed);
         link.remove();
         device.hangUp();
         QTRY_COMPARE(errors.boxes().size(), 1);
@@ -287,8 +285,10 @@ private Q_SLOTS:
                  << "OpenRS";
         QCOMPARE(walk("OpenRS", int(expected.size()) - 1), expected);
 
-        s.open(); // now OpenRS is disabled and CloseRS takes its place after port
-        QCOMPARE(walk("port", 2), (QStringList{"port", "CloseRS", "Edit1"}));
+        // Now OpenRS and the port box, which names the open port, are disabled.
+        s.open();
+        QCOMPARE(walk("CloseRS", 1), (QStringList{"CloseRS", "Edit1"}));
+        QCOMPARE(walk("Button18", 1), (QStringList{"Button18", "CloseRS"}));
     }
 
     void valueBoxesTakeEightCodePageCharacters()
@@ -671,30 +671,43 @@ private Q_SLOTS:
         QCOMPARE(findPortBox(s.window)->accessibleDescription(), accessibleBefore);
     }
 
-    void anotherNameInTheBoxEndsTheWait_data()
-    {
-        QTest::addColumn<bool>("whileOpen");
-        QTest::newRow("typed while the port was open") << true;
-        QTest::newRow("typed after the unplug") << false;
-    }
-
     void anotherNameInTheBoxEndsTheWait()
     {
-        QFETCH(bool, whileOpen);
         Session s;
         PtyDevice same;
         PortLink link;
-        s.openThenUnplug(link, whileOpen ? "x" : "");
+        s.openThenUnplug(link);
         const QString label = QString("%1 (%2)").arg(link.path(), s.device.slavePath());
-        QCOMPARE(s.errors.texts().front(), goneText.arg(label) + (whileOpen ? "" : comesBackText));
-        if (!whileOpen)
-            QTest::keyClicks(findPortBox(s.window)->lineEdit(), "x");
+        QCOMPARE(s.errors.texts().front(), goneText.arg(label) + comesBackText);
+        QTest::keyClicks(findPortBox(s.window)->lineEdit(), "x");
 
         s.adapters[same.slavePath()] = "adapter A";
         QVERIFY(link.pointAt(same));
         QTest::qWait(300);
         QVERIFY(s.noLinkShown());
         QCOMPARE(findPortBox(s.window)->toolTip(), QString());
+    }
+
+    // While a port is open the box names it and takes no other name; Close, or an unplug
+    // that closes the port, gives the box back.
+    void portBoxIsLockedWhileAPortIsOpen()
+    {
+        Session s;
+        PortLink link;
+        QComboBox *box = findPortBox(s.window);
+        QVERIFY(box->isEnabled());
+        s.open();
+        QVERIFY(!box->isEnabled());
+        QTest::keyClicks(box->lineEdit(), "x");
+        QCOMPARE(box->currentText(), s.device.slavePath());
+        s.click("CloseRS");
+        QVERIFY(box->isEnabled());
+
+        s.openThenUnplug(link);
+        QVERIFY(s.noLinkShown());
+        QVERIFY(box->isEnabled());
+        QTest::keyClicks(box->lineEdit(), "x");
+        QCOMPARE(box->currentText(), link.path() + "x");
     }
 
     void stalledDeviceIsReportedAndGetsNoStaleBytes()
@@ -726,7 +739,7 @@ private Q_SLOTS:
             QVERIFY2(s.errors.boxes().isEmpty(), qPrintable(s.errors.texts().join('\n')));
             s.click("Button18");
             s.click("CloseRS");
-            QVERIFY(s.noLinkShown());
+            QTRY_VERIFY(s.noLinkShown()); // after the message, which may wait for its pause
         }
         QCOMPARE(s.device.expectExactly(bytes({0x11})), QString());
         QCOMPARE(second.expectExactly(bytes({0x11})), QString());

@@ -15,8 +15,10 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 
 #include <memory>
+#include <utility>
 
 using namespace layout;
 
@@ -73,6 +75,11 @@ TForm1::TForm1(PortLister listPorts, PortDescriber describePorts, AdapterIdentif
     connect(keeper, &PortKeeper::gone, this, &TForm1::portGone);
     connect(keeper, &PortKeeper::noted, port, &PortBox::setNote);
     connect(port, &QComboBox::currentTextChanged, keeper, &PortKeeper::nameShown);
+    paceTimer = new QTimer(this);
+    paceTimer->setSingleShot(true);
+    // A coarse timer may fire early, and the pause is the device's least.
+    paceTimer->setTimerType(Qt::PreciseTimer);
+    connect(paceTimer, &QTimer::timeout, this, &TForm1::sendWaiting);
 
     CloseRS = makeButton(this, QStringLiteral("CloseRS"), QStringLiteral("Close"), closeRect,
                          closeButtonText());
@@ -150,6 +157,8 @@ void TForm1::showLinkHeld(bool held)
 {
     OpenRS->setEnabled(!held);
     CloseRS->setEnabled(held);
+    // What the box shows is where sends go: no other name while a port is open.
+    port->setEnabled(!held);
 }
 
 void TForm1::FormCreate()
@@ -179,6 +188,15 @@ LinkOpening TForm1::openLink(const QString &name)
 
 void TForm1::CloseRSClick()
 {
+    // After the sends clicked before it.
+    if (!waiting.empty())
+        waiting.emplace_back();
+    else
+        closeLink();
+}
+
+void TForm1::closeLink()
+{
     Serial.reset();
     SerialOpener = nullptr;
     keeper->stop();
@@ -190,6 +208,12 @@ void TForm1::portGone(const QString &message)
     Serial.reset();
     SerialOpener = nullptr;
     showLinkHeld(false);
+    // Messages still waiting for their pause never go out; the journal says so, and the box
+    // about the device is the only one.
+    for (const std::optional<SentMessage> &next : std::exchange(waiting, {}))
+        if (next)
+            Q_EMIT messageAttempted(*next, message);
+    paceTimer->stop();
     showErrorBox(this, message);
 }
 
@@ -213,6 +237,39 @@ void TForm1::Button18Click()
 
 void TForm1::send(const SentMessage &message)
 {
+    if (waiting.empty() && (!Serial || pacer.wait() == MessagePacer::Clock::duration::zero())) {
+        deliver(message);
+        return;
+    }
+    waiting.emplace_back(message);
+    sendWaiting();
+}
+
+void TForm1::sendWaiting()
+{
+    if (delivering)
+        return; // the send in progress goes on with the rest
+    while (!waiting.empty()) {
+        if (Serial && waiting.front()) {
+            if (const auto pause = pacer.wait(); pause > MessagePacer::Clock::duration::zero()) {
+                paceTimer->start(std::chrono::ceil<std::chrono::milliseconds>(pause));
+                return;
+            }
+        }
+        const std::optional<SentMessage> next = std::move(waiting.front());
+        waiting.pop_front();
+        if (!next) {
+            closeLink();
+            continue;
+        }
+        delivering = true;
+        deliver(*next);
+        delivering = false;
+    }
+}
+
+void TForm1::deliver(const SentMessage &message)
+{
     const QString error = write(message);
     // Before the error box, which waits for the operator: the journal has the row at once.
     Q_EMIT messageAttempted(message, error);
@@ -231,5 +288,7 @@ QString TForm1::write(const SentMessage &message)
         return QStringLiteral("No port is open.");
     if (!message.built.ok())
         return message.built.error();
-    return Serial->writeBytes(message.built.bytes) ? QString() : Serial->lastError();
+    const bool sent = Serial->writeBytes(message.built.bytes);
+    pacer.written();
+    return sent ? QString() : Serial->lastError();
 }

@@ -2,6 +2,7 @@
 
 #include "Channels.h"
 #include "LinkOpening.h"
+#include "MessagePacer.h"
 #include "PortBox.h"
 #include "PortKeeper.h"
 #include "SentMessage.h"
@@ -9,11 +10,13 @@
 #include <QWidget>
 
 #include <array>
+#include <deque>
 #include <optional>
 
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
+class QTimer;
 
 // The program's only window. It lays out the controls and wires each one to its operation;
 // the messages, the link and the port list live outside it.
@@ -63,10 +66,20 @@ private:
     void showLinkHeld(bool held);
     // Opens the named port into Serial: its device, or why it did not open.
     LinkOpening openLink(const QString &name);
+    void closeLink();
     void portGone(const QString &message);
+    // Sends now, or after the pause the line needs and what is waiting already.
     void send(const SentMessage &message);
+    void sendWaiting();
+    void deliver(const SentMessage &message);
     // Writes the message; the error for the operator, or none when it was sent.
     QString write(const SentMessage &message);
 
     PortKeeper *keeper; // tells of an unplug, and opens the same adapter again
+    MessagePacer pacer;
+    QTimer *paceTimer;
+    // What the operator asked for while the line needed its pause, in order: messages, and
+    // Close as none.
+    std::deque<std::optional<SentMessage>> waiting;
+    bool delivering = false; // an error box of a send may let the timer in
 };
