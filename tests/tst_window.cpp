@@ -21,11 +21,13 @@
 #include <QDir>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStyleFactory>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolTip>
 
 #include <memory>
@@ -461,6 +463,45 @@ private Q_SLOTS:
         QApplication::sendEvent(s.edit(2), &repeated);
         QCOMPARE(s.device.readFor(200ms), QByteArray());
         QVERIFY(s.errors.boxes().isEmpty());
+    }
+
+    // Return closes a box on its way down and is still held when the box has gone; Wine then
+    // hands that press to the button that has the focus again. It presses nothing there.
+    void enterThatClosedABoxPressesNothingElse()
+    {
+        TForm1 window{listing("")};
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QPushButton *u2 = findChannelButton(window, 2);
+        QStringList shown;
+        QMessageBox *first = nullptr;
+        QTimer boxes;
+        connect(&boxes, &QTimer::timeout, this, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible() || box == first)
+                return;
+            shown << box->text();
+            if (first) {
+                box->done(QMessageBox::Ok); // a second box: the fault; end it
+                return;
+            }
+            first = box;
+            QMetaObject::invokeMethod(
+                this,
+                [box, u2] {
+                    QTest::keyPress(box->defaultButton(), Qt::Key_Return);
+                    QTest::keyPress(u2, Qt::Key_Return);
+                    QTest::keyRelease(u2, Qt::Key_Return);
+                },
+                Qt::QueuedConnection);
+        });
+        boxes.start(5);
+        QTest::mouseClick(u2, Qt::LeftButton);
+        QCOMPARE(shown, QStringList{"No port is open."});
+        // The next press is a press again.
+        first = nullptr;
+        QTest::keyClick(u2, Qt::Key_Return);
+        QTRY_COMPARE(shown.size(), 2);
     }
 
     void refusedCharactersSayWhyAtTheBox_data()

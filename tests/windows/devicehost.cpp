@@ -5,6 +5,7 @@
 // (such as "wine tst_link_win.exe") with its standard input and output joined to this host,
 // answers its requests (DeviceHost.h) on the pty's master end, and exits with its status.
 #include "DeviceHost.h"
+#include "ArrivalRecorder.h"
 #include "PtyDevice.h"
 
 #include <QByteArray>
@@ -15,6 +16,7 @@
 #include <memory>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -53,11 +55,15 @@ bool xdotool(const QList<QByteArray> &arguments)
            WEXITSTATUS(status) == 0;
 }
 
+struct Lent;
+QByteArray recorded(Lent &lent, qsizetype count, milliseconds deadline);
+
 // The pty and the names it is lent under; the device can go away and come back.
 struct Lent
 {
     std::unique_ptr<PtyDevice> device = std::make_unique<PtyDevice>();
     QList<QByteArray> links;
+    std::unique_ptr<ArrivalRecorder> recorder; // while the suite records arrivals
 
     bool link(const char *prefix, const QList<QByteArray> &ports)
     {
@@ -80,6 +86,23 @@ struct Lent
         links.clear();
     }
 };
+
+// Waits for `count` bytes (or the deadline), then for a quiet moment, and ends the recording:
+// "stamps HEX MICROSECONDS,...", each byte's arrival after the first's.
+QByteArray recorded(Lent &lent, qsizetype count, milliseconds deadline)
+{
+    const auto end = steady_clock::now() + deadline;
+    while (lent.recorder->bytes().size() < count && steady_clock::now() < end)
+        std::this_thread::sleep_for(milliseconds(5));
+    std::this_thread::sleep_for(milliseconds(300)); // anything more that comes
+    const QByteArray bytes = lent.recorder->bytes();
+    const std::vector<ArrivalRecorder::Clock::time_point> times = lent.recorder->times();
+    lent.recorder.reset();
+    QByteArray stamps;
+    for (const auto &at : times)
+        stamps += QByteArray::number(duration_cast<microseconds>(at - times.front()).count()) + ',';
+    return "stamps " + bytes.toHex() + ' ' + stamps;
+}
 
 QByteArray answer(Lent &lent, const char *prefix, const QList<QByteArray> &ports,
                   const QByteArray &request)
@@ -104,6 +127,12 @@ QByteArray answer(Lent &lent, const char *prefix, const QList<QByteArray> &ports
     }
     if (verb == "xdotool" && words.size() > 1)
         return xdotool(words.mid(1)) ? "ok" : "error: xdotool failed";
+    if (verb == "record") {
+        lent.recorder = std::make_unique<ArrivalRecorder>(device);
+        return "ok";
+    }
+    if (verb == "recorded" && words.size() == 3 && lent.recorder)
+        return recorded(lent, words[1].toLongLong(), milliseconds(words[2].toInt()));
     if (verb == "unplug") {
         lent.unlinkAll();
         device.hangUp();

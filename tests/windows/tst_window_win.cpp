@@ -108,6 +108,25 @@ struct Session
     }
 };
 
+// Counts the key presses that reach a control, the repeats of a held key among them.
+class KeySpy : public QObject
+{
+public:
+    explicit KeySpy(QWidget *control) { control->installEventFilter(this); }
+    int presses = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress &&
+            static_cast<QKeyEvent *>(event)->key() == Qt::Key_Return)
+            ++presses;
+        return false;
+    }
+};
+
+const QByteArray u2Message = bytes({0x01, '1', '2', '.', '5'});
+
 } // namespace
 
 class TestWindowWindows : public QObject
@@ -274,6 +293,75 @@ private Q_SLOTS:
                                         "12.5"),
                  QString());
         QCOMPARE(s.errors.boxes().size(), 2);
+    }
+
+    // The keyboard repeats a held key as more presses; each hold is one message.
+    void heldEnterSendsOnce()
+    {
+        Session s;
+        s.open();
+        s.typeInto(findValueBox(s.window, 2), "12.5");
+        KeySpy keys(findValueBox(s.window, 2));
+        for (int hold = 1; hold <= 3; ++hold) {
+            const int before = keys.presses;
+            QVERIFY(RemoteDevice::xInput("keydown Return"));
+            QTest::qWait(2000); // the person holds the key this long
+            QVERIFY(RemoteDevice::xInput("keyup Return"));
+            QVERIFY(realinput::settle());
+            QVERIFY2(keys.presses - before >= 10, "the held key was not repeated");
+            QCOMPARE(s.device.expectExactly(u2Message), QString());
+        }
+        QVERIFY(s.errors.boxes().isEmpty());
+    }
+
+    // A device takes an idle line as the end of a message: clicks faster than the pause
+    // still send each message, whole and in order, after a silence of its own.
+    void quickClicksKeepThePauseBetweenMessages()
+    {
+        Session s;
+        s.open();
+        s.typeInto(findValueBox(s.window, 2), "12.5");
+        constexpr int clicks = 5;
+        QPushButton *u2 = findChannelButton(s.window, 2);
+        const QPoint at = u2->mapToGlobal(u2->rect().center());
+        int sent = 0;
+        connect(&s.window, &TForm1::messageAttempted, this, [&sent] { ++sent; });
+        s.device.record();
+        QVERIFY(
+            RemoteDevice::xInput(QStringLiteral("mousemove %1 %2 click --repeat %3 --delay 10 1")
+                                     .arg(at.x())
+                                     .arg(at.y())
+                                     .arg(clicks)
+                                     .toLatin1()));
+        // The window sends while its event loop runs; the host waits for the bytes after.
+        QTRY_COMPARE_WITH_TIMEOUT(sent, clicks, 10000);
+        QList<qint64> times;
+        QCOMPARE(s.device.recorded(clicks * u2Message.size(), 10s, &times),
+                 u2Message.repeated(clicks));
+        for (int m = 1; m < clicks; ++m) {
+            const qsizetype first = m * u2Message.size();
+            const qint64 silence = times[first] - times[first - 1];
+            QVERIFY2(
+                silence >= 50'000,
+                qPrintable(QString("%1 µs of silence before message %2").arg(silence).arg(m + 1)));
+        }
+        QVERIFY(s.errors.boxes().isEmpty());
+    }
+
+    // What the box shows is where sends go: while a port is open, no other name.
+    void portBoxNamesTheOpenPort()
+    {
+        Session s;
+        s.open();
+        QComboBox *box = findPortBox(s.window);
+        s.typeInto(box->lineEdit(), "COM42");
+        QVERIFY(RemoteDevice::xInput("key ctrl+a type COM9"));
+        QVERIFY(realinput::settle());
+        QCOMPARE(box->currentText(), s.device.portName());
+        s.click(findButton(s.window, "CloseRS"));
+        s.typeInto(box->lineEdit(), "COM42");
+        QCOMPARE(box->currentText(), QString("COM42"));
+        QVERIFY(s.errors.boxes().isEmpty());
     }
 
     void namesAsTypedOpenAndNoPortIsRefused()
