@@ -3,11 +3,8 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QKeyEvent>
-#include <QWidget>
 
 #include <windows.h>
-
-#include <thread>
 
 namespace realinput {
 
@@ -28,16 +25,6 @@ void key(WORD virtualKey, bool down)
     send(input);
 }
 
-void mouse(DWORD flags, LONG x = 0, LONG y = 0)
-{
-    INPUT input{};
-    input.type = INPUT_MOUSE;
-    input.mi.dx = x;
-    input.mi.dy = y;
-    input.mi.dwFlags = flags;
-    send(input);
-}
-
 // Sees the key that settle() sends, wherever the focus is.
 class Marker : public QObject
 {
@@ -54,19 +41,6 @@ public:
 
 } // namespace
 
-void click(const QWidget *widget)
-{
-    const QPoint at = widget->mapToGlobal(widget->rect().center());
-    // Absolute positions run from 0 to 65535 across the primary screen.
-    const auto scaled = [](int pixel, int size) {
-        return static_cast<LONG>((pixel * 65535 + size / 2) / (size - 1));
-    };
-    mouse(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, scaled(at.x(), GetSystemMetrics(SM_CXSCREEN)),
-          scaled(at.y(), GetSystemMetrics(SM_CYSCREEN)));
-    mouse(MOUSEEVENTF_LEFTDOWN);
-    mouse(MOUSEEVENTF_LEFTUP);
-}
-
 void keyDown(unsigned short virtualKey)
 {
     key(virtualKey, true);
@@ -80,24 +54,6 @@ void keyUp(unsigned short virtualKey)
 void pressKey(unsigned short virtualKey)
 {
     keyDown(virtualKey);
-    keyUp(virtualKey);
-}
-
-void holdKey(unsigned short virtualKey, std::chrono::milliseconds held, int rate)
-{
-    const QDeadlineTimer end(held);
-    const auto pause = std::chrono::milliseconds(1000 / rate);
-    // The presses come from a thread of their own, so that the window goes on taking them
-    // while the key is held.
-    std::thread keyboard([&] {
-        do {
-            keyDown(virtualKey);
-            std::this_thread::sleep_for(pause);
-        } while (!end.hasExpired());
-    });
-    while (!end.hasExpired())
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    keyboard.join();
     keyUp(virtualKey);
 }
 

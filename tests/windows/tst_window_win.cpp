@@ -82,7 +82,7 @@ struct Session
     // Clicks into a text box and types `text` in place of what it held.
     void typeInto(QWidget *box, const QString &text)
     {
-        realinput::click(box);
+        click(box);
         realinput::keyDown(VK_CONTROL);
         realinput::pressKey('A');
         realinput::keyUp(VK_CONTROL);
@@ -288,6 +288,7 @@ private Q_SLOTS:
         QCOMPARE(s.device.readFor(200ms), QByteArray());
         s.click(findButton(s.window, "OpenRS"));
         QCOMPARE(s.errors.boxes().size(), 2);
+        QVERIFY(findButton(s.window, "CloseRS")->isEnabled());
         s.click(findChannelButton(s.window, 2));
         QCOMPARE(s.device.expectExactly("\x01"
                                         "12.5"),
@@ -327,12 +328,12 @@ private Q_SLOTS:
         int sent = 0;
         connect(&s.window, &TForm1::messageAttempted, this, [&sent] { ++sent; });
         s.device.record();
-        QVERIFY(
-            RemoteDevice::xInput(QStringLiteral("mousemove %1 %2 click --repeat %3 --delay 10 1")
-                                     .arg(at.x())
-                                     .arg(at.y())
-                                     .arg(clicks)
-                                     .toLatin1()));
+        QVERIFY(RemoteDevice::xInput(
+            QStringLiteral("mousemove --sync %1 %2 click --repeat %3 --delay 10 1")
+                .arg(at.x())
+                .arg(at.y())
+                .arg(clicks)
+                .toLatin1()));
         // The window sends while its event loop runs; the host waits for the bytes after.
         QTRY_COMPARE_WITH_TIMEOUT(sent, clicks, 10000);
         QList<qint64> times;
@@ -341,9 +342,10 @@ private Q_SLOTS:
         for (int m = 1; m < clicks; ++m) {
             const qsizetype first = m * u2Message.size();
             const qint64 silence = times[first] - times[first - 1];
-            QVERIFY2(
-                silence >= 50'000,
-                qPrintable(QString("%1 µs of silence before message %2").arg(silence).arg(m + 1)));
+            QVERIFY2(silence >= 50'000,
+                     qPrintable(QString("%1 microseconds of silence before message %2")
+                                    .arg(silence)
+                                    .arg(m + 1)));
         }
         QVERIFY(s.errors.boxes().isEmpty());
     }

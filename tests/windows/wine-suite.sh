@@ -45,6 +45,8 @@ if [[ -n $display ]]; then
     wineserver -w >/dev/null 2>&1
     export DISPLAY=":$number"
     unset QT_QPA_PLATFORM
+    # Started here, so that what the server says as it is stopped stays out of the log.
+    wineserver </dev/null >/dev/null 2>&1
 fi
 
 if [[ -n $host ]]; then
