@@ -13,8 +13,8 @@ bool isEnter(const QKeyEvent *key)
 }
 
 // Which window each Enter key went down in, until it comes up. A key that closes a box on its
-// way down is still held when the box has gone, and the platform may then hand the same press
-// to the window below (Wine does): that is no press of the window's own.
+// way down is still held when the box has gone, and a platform may then hand that held key to
+// the window below as a new press (as seen under Wine): that is no press of the window's own.
 class EnterKeysDown : public QObject
 {
 public:

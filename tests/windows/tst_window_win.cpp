@@ -250,6 +250,11 @@ private Q_SLOTS:
         s.click(findChannelButton(s.window, 2));
         QCOMPARE(s.errors.texts(), QStringList{"No port is open."});
         QVERIFY(findChannelButton(s.window, 2)->hasFocus());
+        // The same from a value box, whose Enter opened the box.
+        s.typeInto(findValueBox(s.window, 3), "7");
+        s.pressOnKeyboard("Return");
+        QCOMPARE(s.errors.texts(), (QStringList{"No port is open.", "No port is open."}));
+        QVERIFY(findValueBox(s.window, 3)->hasFocus());
         s.open();
         s.typeInto(findValueBox(s.window, 2), "7");
         s.pressOnKeyboard("Return");
@@ -260,7 +265,7 @@ private Q_SLOTS:
         QCOMPARE(s.device.expectExactly(bytes({0x11})), QString());
         s.pressOnKeyboard("Return");
         QCOMPARE(s.device.expectExactly(bytes({0x11})), QString());
-        QCOMPARE(s.errors.boxes().size(), 1);
+        QCOMPARE(s.errors.boxes().size(), 2);
     }
 
     // Under Wine a device that goes away shows nothing to the system's device broadcasts: the
@@ -400,7 +405,7 @@ private Q_SLOTS:
         QCOMPARE(s.device.readFor(300ms), QByteArray());
         s.click(findButton(s.window, "Button18"));
         QCOMPARE(s.device.expectExactly(bytes({0x11})), QString());
-        QCOMPARE(s.errors.boxes().size(), 1);
+        QCOMPARE(s.errors.boxes().size(), 2);
     }
 };
 
