@@ -20,13 +20,13 @@
 #include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStyleFactory>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QToolTip>
 
 #include <memory>
 
@@ -492,7 +492,6 @@ private Q_SLOTS:
         Session s;
         QLineEdit *edit = s.edit(3);
         QTest::keyClicks(edit, before);
-        QToolTip::hideText();
         edit->setFocus();
         if (paste) {
             QApplication::clipboard()->setText(typed);
@@ -501,23 +500,25 @@ private Q_SLOTS:
             QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, typed, Qt::NoModifier);
         }
         QCOMPARE(edit->text(), before);
+        const auto *note = s.window.findChild<QLabel *>("refusal", Qt::FindDirectChildrenOnly);
         if (tip.isEmpty()) {
-            QVERIFY(!QToolTip::isVisible());
+            QVERIFY(!note || !note->isVisible());
             return;
         }
-        QTRY_VERIFY(QToolTip::isVisible());
-        QCOMPARE(QToolTip::text(), tip);
-        // At the box, just below it.
-        const QPoint below = edit->mapToGlobal(QPoint(0, edit->height()));
-        const QWidgetList tops = QApplication::topLevelWidgets();
-        const auto label = std::find_if(tops.begin(), tops.end(), [](const QWidget *w) {
-            return w->inherits("QTipLabel") && w->isVisible();
-        });
-        QVERIFY(label != tops.end());
-        const QPoint at = (*label)->pos() - below;
-        QVERIFY2(qAbs(at.x()) <= 24 && at.y() >= -2 && at.y() <= 24,
+        QVERIFY(note);
+        QTRY_VERIFY(note->isVisible());
+        QCOMPARE(note->text(), tip);
+        // At the box, just below it, within the window, and no click's target.
+        const QPoint below = edit->mapTo(&s.window, QPoint(0, edit->height()));
+        const QPoint at = note->pos() - below;
+        QVERIFY2(at.x() <= 0 && at.y() >= -2 && at.y() <= 24,
                  qPrintable(QString("%1, %2 from the box's lower left").arg(at.x()).arg(at.y())));
-        QToolTip::hideText();
+        QVERIFY(s.window.rect().contains(note->geometry()));
+        QVERIFY(s.window.childAt(note->geometry().center()) != note);
+        // The next key press takes it away, and goes where it was going.
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QVERIFY(!note->isVisible());
+        QCOMPARE(edit->text(), before.chopped(1));
     }
 
     void sendingWithoutALinkSendsNothingAndSaysSo()
