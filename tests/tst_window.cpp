@@ -689,6 +689,44 @@ private Q_SLOTS:
         QCOMPARE(findPortBox(s.window)->toolTip(), QString());
     }
 
+    // Sends faster than the line's pause wait for it, in order, with Close behind them, and
+    // the window takes events meanwhile.
+    void quickSendsGoInOrderBeforeAClose()
+    {
+        Session s;
+        s.open();
+        QTest::keyClicks(s.edit(2), "12.5");
+        for (const char *name : {"Button2", "Button18", "Button2", "CloseRS"})
+            s.click(name);
+        const QByteArray u2 = bytes({0x01, '1', '2', '.', '5'});
+        QCOMPARE(s.device.expectExactly(u2 + bytes({0x11}) + u2), QString());
+        QTRY_VERIFY(s.noLinkShown());
+        QVERIFY2(s.errors.boxes().isEmpty(), qPrintable(s.errors.texts().join('\n')));
+    }
+
+    // A message still waiting for its pause when the device goes away is not sent, is told
+    // to the journal as not sent, and adds no box of its own.
+    void unplugWhileAMessageWaits()
+    {
+        Session s;
+        QStringList outcomes;
+        connect(&s.window, &TForm1::messageAttempted, this,
+                [&outcomes](const SentMessage &, const QString &error) { outcomes << error; });
+        s.open();
+        s.click("Button18");
+        s.click("Button18");
+        s.device.hangUp();
+        QTRY_COMPARE(s.errors.boxes().size(), 1);
+        QCOMPARE(s.errors.texts().front(), goneText.arg(s.device.slavePath()));
+        QTRY_COMPARE(outcomes.size(), 2);
+        QCOMPARE(outcomes.front(), QString());
+        // Dropped at the unplug, or failed on the line if its pause ended first.
+        QVERIFY(!outcomes.back().isEmpty());
+        QVERIFY(s.noLinkShown());
+        QTest::qWait(200);
+        QCOMPARE(s.errors.boxes().size(), 1);
+    }
+
     // While a port is open the box names it and takes no other name; Close, or an unplug
     // that closes the port, gives the box back.
     void portBoxIsLockedWhileAPortIsOpen()
