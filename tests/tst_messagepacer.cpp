@@ -1,6 +1,8 @@
-// The pause between messages, decided on a clock that the test moves by hand.
+// The pause between messages, decided on a clock that the test moves by hand, and the queue
+// that keeps it for the window.
 #include "LineSettings.h"
 #include "MessagePacer.h"
+#include "PacedSends.h"
 
 #include <QTest>
 
@@ -41,6 +43,43 @@ private Q_SLOTS:
         now = MessagePacer::Clock::time_point{} + std::chrono::milliseconds(askedAt);
         QCOMPARE(std::chrono::duration_cast<std::chrono::microseconds>(pacer.wait()),
                  std::chrono::microseconds(std::chrono::milliseconds(wait)));
+    }
+
+    // The window's queue: in order, a message after its pause, other steps in their turn.
+    void pacedSendsKeepTheirOrderAndThePause()
+    {
+        MessagePacer::Clock::time_point now{};
+        PacedSends sends([&now] { return now; });
+        QStringList ran;
+        const auto message = [&](const QString &name) {
+            return PacedSends::Step{[&ran, &sends, name] {
+                                        ran << name;
+                                        sends.written();
+                                    },
+                                    [&ran, name](const QString &why) {
+                                        ran << name + ": " + why;
+                                    }};
+        };
+        sends.run(message("first"));
+        QCOMPARE(ran, QStringList{"first"});
+        sends.run(message("second"));
+        sends.run({[&ran] { ran << "close"; }, {}, false});
+        sends.run(message("third"));
+        QCOMPARE(ran, QStringList{"first"}); // the pause has not begun to pass
+        now += messageGap - 1ms;
+        QTest::qWait(20);
+        QCOMPARE(ran, QStringList{"first"});
+        now += 1ms;
+        QTRY_COMPARE(ran, (QStringList{"first", "second", "close"}));
+        now += messageGap;
+        QTRY_COMPARE(ran, (QStringList{"first", "second", "close", "third"}));
+
+        sends.run(message("fourth"));
+        sends.run(message("fifth"));
+        sends.dropWaiting("gone");
+        now += messageGap;
+        QTest::qWait(20);
+        QCOMPARE(ran.mid(4), (QStringList{"fourth: gone", "fifth: gone"}));
     }
 };
 
