@@ -20,6 +20,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -28,7 +29,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <QToolTip>
 
 #include <memory>
 
@@ -533,7 +533,6 @@ private Q_SLOTS:
         Session s;
         QLineEdit *edit = s.edit(3);
         QTest::keyClicks(edit, before);
-        QToolTip::hideText();
         edit->setFocus();
         if (paste) {
             QApplication::clipboard()->setText(typed);
@@ -542,23 +541,25 @@ private Q_SLOTS:
             QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, typed, Qt::NoModifier);
         }
         QCOMPARE(edit->text(), before);
+        const auto *note = s.window.findChild<QLabel *>("refusal", Qt::FindDirectChildrenOnly);
         if (tip.isEmpty()) {
-            QVERIFY(!QToolTip::isVisible());
+            QVERIFY(!note || !note->isVisible());
             return;
         }
-        QTRY_VERIFY(QToolTip::isVisible());
-        QCOMPARE(QToolTip::text(), tip);
-        // At the box, just below it.
-        const QPoint below = edit->mapToGlobal(QPoint(0, edit->height()));
-        const QWidgetList tops = QApplication::topLevelWidgets();
-        const auto label = std::find_if(tops.begin(), tops.end(), [](const QWidget *w) {
-            return w->inherits("QTipLabel") && w->isVisible();
-        });
-        QVERIFY(label != tops.end());
-        const QPoint at = (*label)->pos() - below;
-        QVERIFY2(qAbs(at.x()) <= 24 && at.y() >= -2 && at.y() <= 24,
+        QVERIFY(note);
+        QTRY_VERIFY(note->isVisible());
+        QCOMPARE(note->text(), tip);
+        // At the box, just below it, within the window, and no click's target.
+        const QPoint below = edit->mapTo(&s.window, QPoint(0, edit->height()));
+        const QPoint at = note->pos() - below;
+        QVERIFY2(at.x() <= 0 && at.y() >= -2 && at.y() <= 24,
                  qPrintable(QString("%1, %2 from the box's lower left").arg(at.x()).arg(at.y())));
-        QToolTip::hideText();
+        QVERIFY(s.window.rect().contains(note->geometry()));
+        QVERIFY(s.window.childAt(note->geometry().center()) != note);
+        // The next key press takes it away, and goes where it was going.
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QVERIFY(!note->isVisible());
+        QCOMPARE(edit->text(), before.chopped(1));
     }
 
     void sendingWithoutALinkSendsNothingAndSaysSo()
@@ -727,6 +728,44 @@ private Q_SLOTS:
         QTest::qWait(300);
         QVERIFY(s.noLinkShown());
         QCOMPARE(findPortBox(s.window)->toolTip(), QString());
+    }
+
+    // Sends faster than the line's pause wait for it, in order, with Close behind them, and
+    // the window takes events meanwhile.
+    void quickSendsGoInOrderBeforeAClose()
+    {
+        Session s;
+        s.open();
+        QTest::keyClicks(s.edit(2), "12.5");
+        for (const char *name : {"Button2", "Button18", "Button2", "CloseRS"})
+            s.click(name);
+        const QByteArray u2 = bytes({0x01, '1', '2', '.', '5'});
+        QCOMPARE(s.device.expectExactly(u2 + bytes({0x11}) + u2), QString());
+        QTRY_VERIFY(s.noLinkShown());
+        QVERIFY2(s.errors.boxes().isEmpty(), qPrintable(s.errors.texts().join('\n')));
+    }
+
+    // A message still waiting for its pause when the device goes away is not sent, is told
+    // to the journal as not sent, and adds no box of its own.
+    void unplugWhileAMessageWaits()
+    {
+        Session s;
+        QStringList outcomes;
+        connect(&s.window, &TForm1::messageAttempted, this,
+                [&outcomes](const SentMessage &, const QString &error) { outcomes << error; });
+        s.open();
+        s.click("Button18");
+        s.click("Button18");
+        s.device.hangUp();
+        QTRY_COMPARE(s.errors.boxes().size(), 1);
+        QCOMPARE(s.errors.texts().front(), goneText.arg(s.device.slavePath()));
+        QTRY_COMPARE(outcomes.size(), 2);
+        QCOMPARE(outcomes.front(), QString());
+        // Dropped at the unplug, or failed on the line if its pause ended first.
+        QVERIFY(!outcomes.back().isEmpty());
+        QVERIFY(s.noLinkShown());
+        QTest::qWait(200);
+        QCOMPARE(s.errors.boxes().size(), 1);
     }
 
     // While a port is open the box names it and takes no other name; Close, or an unplug

@@ -63,13 +63,12 @@ private:
     QHash<Qt::Key, int> m_presses;
 };
 
-// The refusal of a character, as shown at the moment: a tooltip window that says why.
+// The refusal of a character, as shown at the moment: a label that says why.
 const QWidget *shownRefusal()
 {
-    for (const QWidget *top : QApplication::topLevelWidgets()) {
-        const auto *label = qobject_cast<const QLabel *>(top);
-        if (label && label->isVisible() && label->windowType() == Qt::ToolTip &&
-            label->text().contains(QStringLiteral("is not taken")))
+    for (const QWidget *widget : QApplication::allWidgets()) {
+        const auto *label = qobject_cast<const QLabel *>(widget);
+        if (label && label->isVisible() && label->text().contains(QStringLiteral("is not taken")))
             return label;
     }
     return nullptr;
@@ -270,10 +269,9 @@ private Q_SLOTS:
         QVERIFY(xdotool({"key", "ctrl+v"}));
         QTRY_VERIFY(shownRefusal());
         QCOMPARE(findValueBox(s.window, box)->text(), QString("12.5"));
-        qDebug() << shownRefusal()->geometry() << s.button(control)->geometry()
-                 << s.button(control)->mapToGlobal(QPoint());
 
         QVERIFY(clickOn(s.button(control)));
+        QTRY_VERIFY(!shownRefusal());
         if (control == "CloseRS") {
             QTRY_VERIFY(s.button("OpenRS")->isEnabled());
             QCOMPARE(arrivedExactly(line, {}), QString());

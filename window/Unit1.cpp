@@ -15,10 +15,8 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 
 #include <memory>
-#include <utility>
 
 using namespace layout;
 
@@ -75,11 +73,7 @@ TForm1::TForm1(PortLister listPorts, PortDescriber describePorts, AdapterIdentif
     connect(keeper, &PortKeeper::gone, this, &TForm1::portGone);
     connect(keeper, &PortKeeper::noted, port, &PortBox::setNote);
     connect(port, &QComboBox::currentTextChanged, keeper, &PortKeeper::nameShown);
-    paceTimer = new QTimer(this);
-    paceTimer->setSingleShot(true);
-    // A coarse timer may fire early, and the pause is the device's least.
-    paceTimer->setTimerType(Qt::PreciseTimer);
-    connect(paceTimer, &QTimer::timeout, this, &TForm1::sendWaiting);
+    sends = new PacedSends(MessagePacer::Clock::now, this);
 
     CloseRS = makeButton(this, QStringLiteral("CloseRS"), QStringLiteral("Close"), closeRect,
                          closeButtonText());
@@ -189,10 +183,7 @@ LinkOpening TForm1::openLink(const QString &name)
 void TForm1::CloseRSClick()
 {
     // After the sends clicked before it.
-    if (!waiting.empty())
-        waiting.emplace_back();
-    else
-        closeLink();
+    sends->run({[this] { closeLink(); }, {}, false});
 }
 
 void TForm1::closeLink()
@@ -210,10 +201,7 @@ void TForm1::portGone(const QString &message)
     showLinkHeld(false);
     // Messages still waiting for their pause never go out; the journal says so, and the box
     // about the device is the only one.
-    for (const std::optional<SentMessage> &next : std::exchange(waiting, {}))
-        if (next)
-            Q_EMIT messageAttempted(*next, message);
-    paceTimer->stop();
+    sends->dropWaiting(message);
     showErrorBox(this, message);
 }
 
@@ -237,35 +225,10 @@ void TForm1::Button18Click()
 
 void TForm1::send(const SentMessage &message)
 {
-    if (waiting.empty() && (!Serial || pacer.wait() == MessagePacer::Clock::duration::zero())) {
-        deliver(message);
-        return;
-    }
-    waiting.emplace_back(message);
-    sendWaiting();
-}
-
-void TForm1::sendWaiting()
-{
-    if (delivering)
-        return; // the send in progress goes on with the rest
-    while (!waiting.empty()) {
-        if (Serial && waiting.front()) {
-            if (const auto pause = pacer.wait(); pause > MessagePacer::Clock::duration::zero()) {
-                paceTimer->start(std::chrono::ceil<std::chrono::milliseconds>(pause));
-                return;
-            }
-        }
-        const std::optional<SentMessage> next = std::move(waiting.front());
-        waiting.pop_front();
-        if (!next) {
-            closeLink();
-            continue;
-        }
-        delivering = true;
-        deliver(*next);
-        delivering = false;
-    }
+    sends->run({[this, message] { deliver(message); },
+                [this, message](const QString &why) {
+                    Q_EMIT messageAttempted(message, why);
+                }});
 }
 
 void TForm1::deliver(const SentMessage &message)
@@ -289,6 +252,6 @@ QString TForm1::write(const SentMessage &message)
     if (!message.built.ok())
         return message.built.error();
     const bool sent = Serial->writeBytes(message.built.bytes);
-    pacer.written();
+    sends->written();
     return sent ? QString() : Serial->lastError();
 }

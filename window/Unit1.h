@@ -2,7 +2,7 @@
 
 #include "Channels.h"
 #include "LinkOpening.h"
-#include "MessagePacer.h"
+#include "PacedSends.h"
 #include "PortBox.h"
 #include "PortKeeper.h"
 #include "SentMessage.h"
@@ -10,13 +10,11 @@
 #include <QWidget>
 
 #include <array>
-#include <deque>
 #include <optional>
 
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
-class QTimer;
 
 // The program's only window. It lays out the controls and wires each one to its operation;
 // the messages, the link and the port list live outside it.
@@ -68,18 +66,12 @@ private:
     LinkOpening openLink(const QString &name);
     void closeLink();
     void portGone(const QString &message);
-    // Sends now, or after the pause the line needs and what is waiting already.
+    // Sends now, or after what waits already and the pause the line needs.
     void send(const SentMessage &message);
-    void sendWaiting();
     void deliver(const SentMessage &message);
     // Writes the message; the error for the operator, or none when it was sent.
     QString write(const SentMessage &message);
 
     PortKeeper *keeper; // tells of an unplug, and opens the same adapter again
-    MessagePacer pacer;
-    QTimer *paceTimer;
-    // What the operator asked for while the line needed its pause, in order: messages, and
-    // Close as none.
-    std::deque<std::optional<SentMessage>> waiting;
-    bool delivering = false; // an error box of a send may let the timer in
+    PacedSends *sends;  // the operator's sends and Closes, in order, with the line's pause
 };
