@@ -1,6 +1,6 @@
 #include "BoxAnswerer.h"
 
-#include "RemoteDevice.h"
+#include "RealInput.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -38,10 +38,10 @@ void BoxAnswerer::answer()
             m_answered = nullptr;
         // A person lets the key go only after the box has gone.
         if (byKey)
-            RemoteDevice::xInput("keyup Return");
+            realinput::give("keyup Return");
     });
     if (byKey)
-        RemoteDevice::xInput("keydown Return");
+        realinput::give("keydown Return");
     else
         box->done(QMessageBox::Ok);
 }

@@ -18,6 +18,7 @@
 //                   in microseconds after the first; the recording ends
 //   xdotool ARGS    answer: "ok" once xdotool has given that input to the X server (XTest)
 //                   of the suite's display, as a person's keyboard would
+//   xtype HEX       answer: "ok" once xdotool has typed the text HEX stands for (spaces too)
 //
 // HEX is lower-case hex with no separators, empty when nothing arrived. The host passes the
 // first COM port's name to the suite in the environment variable below; wine-suite.sh lends

@@ -1,5 +1,7 @@
 #include "RealInput.h"
 
+#include "RemoteDevice.h"
+
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QKeyEvent>
@@ -10,21 +12,6 @@ namespace realinput {
 
 namespace {
 
-void send(INPUT input)
-{
-    SendInput(1, &input, sizeof input);
-}
-
-void key(WORD virtualKey, bool down)
-{
-    INPUT input{};
-    input.type = INPUT_KEYBOARD;
-    input.ki.wVk = virtualKey;
-    input.ki.wScan = static_cast<WORD>(MapVirtualKeyW(virtualKey, MAPVK_VK_TO_VSC));
-    input.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
-    send(input);
-}
-
 // Sees the key that settle() sends, wherever the focus is.
 class Marker : public QObject
 {
@@ -33,7 +20,7 @@ public:
     bool eventFilter(QObject *, QEvent *event) override
     {
         if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) &&
-            static_cast<QKeyEvent *>(event)->nativeVirtualKey() == VK_F24)
+            static_cast<QKeyEvent *>(event)->nativeVirtualKey() == VK_F12)
             seen = true;
         return false;
     }
@@ -41,33 +28,14 @@ public:
 
 } // namespace
 
-void keyDown(unsigned short virtualKey)
+bool give(const QByteArray &command)
 {
-    key(virtualKey, true);
+    return RemoteDevice::xInput(command);
 }
 
-void keyUp(unsigned short virtualKey)
+bool type(const QString &text)
 {
-    key(virtualKey, false);
-}
-
-void pressKey(unsigned short virtualKey)
-{
-    keyDown(virtualKey);
-    keyUp(virtualKey);
-}
-
-void type(const QString &text)
-{
-    for (const QChar c : text) {
-        const SHORT code = VkKeyScanW(c.unicode());
-        const bool shift = (code >> 8) & 1;
-        if (shift)
-            keyDown(VK_SHIFT);
-        pressKey(static_cast<unsigned short>(code & 0xFF));
-        if (shift)
-            keyUp(VK_SHIFT);
-    }
+    return RemoteDevice::xType(text.toUtf8());
 }
 
 bool settle()
@@ -78,7 +46,8 @@ bool settle()
     // goes again until one arrives. Any that arrives came after all that was given before.
     const QDeadlineTimer deadline(10000);
     while (!marker.seen && !deadline.hasExpired()) {
-        pressKey(VK_F24);
+        if (!give("key F12"))
+            break;
         const QDeadlineTimer again(100);
         while (!marker.seen && !again.hasExpired())
             QApplication::processEvents(QEventLoop::AllEvents, 10);

@@ -1,23 +1,24 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
-// Keys as a person gives them, through the system's input queue (SendInput): Windows, or
-// Wine's server, routes them to the window with the focus, makes the window messages, and
-// Qt's platform plugin turns them into events. Nothing is posted to a widget directly, so
-// focus, activation and modality take part as they do for a person. Each call returns once
-// the system has taken the input, not once the window has seen it: settle() waits for that.
+// Input as a person gives it: keys and clicks sent to the X server that Wine draws on
+// (xdotool, through rs232-devicehost), which Wine takes as its keyboard and mouse, makes the
+// window messages of, and routes to the window under the pointer or with the focus. Nothing
+// is posted to a widget directly, so focus, activation, modality and key repeat take part as
+// they do for a person. A call returns once the server has the input, not once the window has
+// handled it: settle() waits for that.
 namespace realinput {
 
-// Presses and releases a key, by its virtual-key code (VK_RETURN).
-void pressKey(unsigned short virtualKey);
-void keyDown(unsigned short virtualKey);
-void keyUp(unsigned short virtualKey);
-// Types `text` key by key, as on a US keyboard; ASCII only.
-void type(const QString &text);
+// The words of an xdotool command, such as "key Return" or "type 12.5".
+bool give(const QByteArray &command);
+// Types `text` key by key, spaces and all.
+bool type(const QString &text);
 
-// Waits until the window has handled all the input given before: a key that nothing uses is
-// sent last and the wait ends when Qt has delivered it. False if it never came.
+// Waits until the window has handled all the input given before: a key that nothing uses
+// comes last, in the same stream, and the wait ends when Qt has delivered it. False if it
+// never came.
 bool settle();
 
 } // namespace realinput

@@ -85,3 +85,8 @@ QByteArray RemoteDevice::recorded(qsizetype count, std::chrono::milliseconds dea
             microseconds->append(stamp.toLongLong());
     return QByteArray::fromHex(words.value(1));
 }
+
+bool RemoteDevice::xType(const QByteArray &text)
+{
+    return ask("xtype " + text.toHex()) == "ok";
+}

@@ -43,6 +43,7 @@ public:
     // Keys and clicks given to the X server, which Wine takes as a person's input; the words
     // of an xdotool command ("key Return"). False if the host could not give them.
     static bool xInput(const QByteArray &command);
+    static bool xType(const QByteArray &text);
 
 private:
     static QByteArray ask(const QByteArray &request);

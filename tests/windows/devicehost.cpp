@@ -125,6 +125,9 @@ QByteArray answer(Lent &lent, const char *prefix, const QList<QByteArray> &ports
         device.resumeReading();
         return "ok";
     }
+    if (verb == "xtype" && words.size() == 2)
+        return xdotool({"type", "--", QByteArray::fromHex(words[1])}) ? "ok"
+                                                                      : "error: xdotool failed";
     if (verb == "xdotool" && words.size() > 1)
         return xdotool(words.mid(1)) ? "ok" : "error: xdotool failed";
     if (verb == "record") {

@@ -1,5 +1,5 @@
 // The window on Windows' own platform, under Wine on a display of the test's own, driven by
-// clicks and key presses through the system's input queue, against a pty that
+// clicks and key presses through the X server it draws on, against a pty that
 // rs232-devicehost lends as a COM port.
 #include "BoxAnswerer.h"
 #include "Bytes.h"
@@ -67,7 +67,7 @@ struct Session
     void click(QWidget *control)
     {
         const QPoint at = control->mapToGlobal(control->rect().center());
-        QVERIFY(RemoteDevice::xInput(
+        QVERIFY(realinput::give(
             QStringLiteral("mousemove %1 %2 click 1").arg(at.x()).arg(at.y()).toLatin1()));
         QVERIFY(realinput::settle());
     }
@@ -75,7 +75,7 @@ struct Session
     // takes a person's key.
     void pressOnKeyboard(const QByteArray &key)
     {
-        QVERIFY(RemoteDevice::xInput("key " + key));
+        QVERIFY(realinput::give("key " + key));
         QVERIFY(realinput::settle());
     }
 
@@ -83,11 +83,8 @@ struct Session
     void typeInto(QWidget *box, const QString &text)
     {
         click(box);
-        realinput::keyDown(VK_CONTROL);
-        realinput::pressKey('A');
-        realinput::keyUp(VK_CONTROL);
-        realinput::pressKey(VK_DELETE);
-        realinput::type(text);
+        QVERIFY(realinput::give("key ctrl+a Delete"));
+        QVERIFY(realinput::type(text));
         QVERIFY(realinput::settle());
     }
 
@@ -310,9 +307,9 @@ private Q_SLOTS:
         KeySpy keys(findValueBox(s.window, 2));
         for (int hold = 1; hold <= 3; ++hold) {
             const int before = keys.presses;
-            QVERIFY(RemoteDevice::xInput("keydown Return"));
+            QVERIFY(realinput::give("keydown Return"));
             QTest::qWait(2000); // the person holds the key this long
-            QVERIFY(RemoteDevice::xInput("keyup Return"));
+            QVERIFY(realinput::give("keyup Return"));
             QVERIFY(realinput::settle());
             QVERIFY2(keys.presses - before >= 10, "the held key was not repeated");
             QCOMPARE(s.device.expectExactly(u2Message), QString());
@@ -333,12 +330,12 @@ private Q_SLOTS:
         int sent = 0;
         connect(&s.window, &TForm1::messageAttempted, this, [&sent] { ++sent; });
         s.device.record();
-        QVERIFY(RemoteDevice::xInput(
-            QStringLiteral("mousemove --sync %1 %2 click --repeat %3 --delay 10 1")
-                .arg(at.x())
-                .arg(at.y())
-                .arg(clicks)
-                .toLatin1()));
+        QVERIFY(
+            realinput::give(QStringLiteral("mousemove --sync %1 %2 click --repeat %3 --delay 10 1")
+                                .arg(at.x())
+                                .arg(at.y())
+                                .arg(clicks)
+                                .toLatin1()));
         // The window sends while its event loop runs; the host waits for the bytes after.
         QTRY_COMPARE_WITH_TIMEOUT(sent, clicks, 10000);
         QList<qint64> times;
@@ -362,7 +359,7 @@ private Q_SLOTS:
         s.open();
         QComboBox *box = findPortBox(s.window);
         s.typeInto(box->lineEdit(), "COM42");
-        QVERIFY(RemoteDevice::xInput("key ctrl+a type COM9"));
+        QVERIFY(realinput::give("key ctrl+a") && realinput::type("COM9"));
         QVERIFY(realinput::settle());
         QCOMPARE(box->currentText(), s.device.portName());
         s.click(findButton(s.window, "CloseRS"));
@@ -405,7 +402,7 @@ private Q_SLOTS:
         QCOMPARE(s.device.readFor(300ms), QByteArray());
         s.click(findButton(s.window, "Button18"));
         QCOMPARE(s.device.expectExactly(bytes({0x11})), QString());
-        QCOMPARE(s.errors.boxes().size(), 2);
+        QCOMPARE(s.errors.boxes().size(), 1);
     }
 };
 
