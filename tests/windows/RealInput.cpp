@@ -26,7 +26,38 @@ public:
     }
 };
 
+// Sees a click's release arrive, at any window, also one over a disabled control.
+class ReleaseSeen : public QObject
+{
+public:
+    bool seen = false;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseButtonRelease)
+            seen = true;
+        return false;
+    }
+};
+
 } // namespace
+
+bool click(QPoint at, int count, int apart)
+{
+    ReleaseSeen release;
+    qApp->installEventFilter(&release);
+    const bool given = give(QStringLiteral("mousemove --sync %1 %2 click --repeat %3 --delay %4 1")
+                                .arg(at.x())
+                                .arg(at.y())
+                                .arg(count)
+                                .arg(apart)
+                                .toLatin1());
+    // Qt may take a click after a key that came behind it, so settle() alone does not tell.
+    const QDeadlineTimer deadline(10000);
+    while (given && !release.seen && !deadline.hasExpired())
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    qApp->removeEventFilter(&release);
+    return given && release.seen && settle();
+}
 
 bool give(const QByteArray &command)
 {

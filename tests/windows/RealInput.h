@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QPoint>
 #include <QString>
 
 // Input as a person gives it: keys and clicks sent to the X server that Wine draws on
@@ -13,6 +14,9 @@ namespace realinput {
 
 // The words of an xdotool command, such as "key Return" or "type 12.5".
 bool give(const QByteArray &command);
+// Moves the pointer to `at` (screen pixels) and clicks the left button `count` times, `apart`
+// milliseconds between them; returns once the window has handled the clicks.
+bool click(QPoint at, int count = 1, int apart = 10);
 // Types `text` key by key, spaces and all.
 bool type(const QString &text);
 

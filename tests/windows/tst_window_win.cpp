@@ -11,6 +11,7 @@
 
 #include <QAbstractItemView>
 #include <QAccessible>
+#include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -66,10 +67,7 @@ struct Session
     // Clicks, or presses a key, and waits until the window has handled it.
     void click(QWidget *control)
     {
-        const QPoint at = control->mapToGlobal(control->rect().center());
-        QVERIFY(realinput::give(
-            QStringLiteral("mousemove %1 %2 click 1").arg(at.x()).arg(at.y()).toLatin1()));
-        QVERIFY(realinput::settle());
+        QVERIFY(realinput::click(control->mapToGlobal(control->rect().center())));
     }
     // A key pressed on the X server's keyboard ("Return"), which reaches the window as Wine
     // takes a person's key.
@@ -85,6 +83,7 @@ struct Session
         click(box);
         QVERIFY(realinput::give("key ctrl+a Delete"));
         QVERIFY(realinput::type(text));
+
         QVERIFY(realinput::settle());
     }
 
@@ -330,12 +329,7 @@ private Q_SLOTS:
         int sent = 0;
         connect(&s.window, &TForm1::messageAttempted, this, [&sent] { ++sent; });
         s.device.record();
-        QVERIFY(
-            realinput::give(QStringLiteral("mousemove --sync %1 %2 click --repeat %3 --delay 10 1")
-                                .arg(at.x())
-                                .arg(at.y())
-                                .arg(clicks)
-                                .toLatin1()));
+        QVERIFY(realinput::click(at, clicks, 10));
         // The window sends while its event loop runs; the host waits for the bytes after.
         QTRY_COMPARE_WITH_TIMEOUT(sent, clicks, 10000);
         QList<qint64> times;
