@@ -84,8 +84,10 @@ bool reopenAfterFailedWrite();
 
 // Whether the device behind an open port has gone away for good: an adapter unplugged, or the
 // master end of a pty closed. The port then fails every write, and only the same adapter
-// plugged in again, opened afresh, writes again. Asks the system without waiting.
-bool lineGone(PortHandle handle);
+// plugged in again, opened afresh, writes again. `devicePath` is the port's device
+// (devicePath()), which a system that cannot tell from the handle alone looks for. Asks the
+// system without waiting.
+bool lineGone(PortHandle handle, const QString &devicePath);
 
 // Waits until the system has put every byte handed to it on the line, or the deadline passes.
 // `handle` is QSerialPort::handle().

@@ -190,7 +190,7 @@ bool reopenAfterFailedWrite()
     return false;
 }
 
-bool lineGone(PortHandle handle)
+bool lineGone(PortHandle handle, const QString &)
 {
     // The kernel hangs a tty up when its device goes (usb-serial, cdc_acm, a pty's master),
     // and a hung-up tty reports POLLHUP for good, whatever it was opened for.

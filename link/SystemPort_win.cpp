@@ -115,7 +115,7 @@ bool reopenAfterFailedWrite()
     return true;
 }
 
-bool lineGone(PortHandle handle)
+bool lineGone(PortHandle handle, const QString &devicePath)
 {
     // A removed adapter's driver fails every request on the handle it had, with one of
     // these, depending on the driver.
@@ -131,8 +131,18 @@ bool lineGone(PortHandle handle)
     case ERROR_GEN_FAILURE:
         return true;
     default:
+        break;
+    }
+    // Other drivers (Wine's, over a pty that hung up) fail with other codes. The system takes
+    // the port's name away with its device, so a name that opens nothing any more tells.
+    const HANDLE probe = CreateFileW(wide(devicePath), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                     OPEN_EXISTING, 0, nullptr);
+    if (probe != INVALID_HANDLE_VALUE) {
+        CloseHandle(probe);
         return false;
     }
+    const DWORD error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }
 
 QueueWait waitUntilSent(PortHandle handle, QDeadlineTimer deadline)

@@ -32,7 +32,7 @@ bool TBlockSerial::failGone()
 
 bool TBlockSerial::lineGone()
 {
-    if (!m_port.isOpen() || !systemport::lineGone(m_port.handle()))
+    if (!m_port.isOpen() || !systemport::lineGone(m_port.handle(), m_device))
         return false;
     failGone();
     return true;

@@ -1,6 +1,8 @@
 #include "PtyDevice.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QThread>
 
 #include <cerrno>
 #include <cstring>
@@ -36,10 +38,20 @@ QByteArray PtyDevice::read(qsizetype count, std::chrono::milliseconds deadline)
     if (m_master < 0)
         return got;
     const QDeadlineTimer timer(deadline);
+    // A window's event loop goes on while its test waits for the bytes: a message may wait on
+    // a timer for its pause.
+    const bool window = QCoreApplication::instance() &&
+                        QThread::currentThread() == QCoreApplication::instance()->thread();
     while (got.size() < count) {
+        if (window)
+            QCoreApplication::processEvents();
         pollfd p{m_master, POLLIN, 0};
-        const int ready = ::poll(&p, 1, static_cast<int>(timer.remainingTime()));
+        const int slice = static_cast<int>(window ? std::min<qint64>(timer.remainingTime(), 5)
+                                                  : timer.remainingTime());
+        const int ready = ::poll(&p, 1, slice);
         if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready == 0 && window && !timer.hasExpired())
             continue;
         if (ready <= 0)
             break;

@@ -20,13 +20,15 @@
 #include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStyleFactory>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QToolTip>
+#include <QTimer>
 
 #include <memory>
 
@@ -85,14 +87,12 @@ struct Session
     bool noLinkShown() { return button("OpenRS")->isEnabled() && !button("CloseRS")->isEnabled(); }
 
     // Opens the device by `link` as adapter A, then unplugs it: the link goes, then the pty.
-    // `typed` goes into the port box while the port is open.
-    void openThenUnplug(PortLink &link, const QString &typed = {})
+    void openThenUnplug(PortLink &link)
     {
         QVERIFY(link.pointAt(device));
         adapters[device.slavePath()] = "adapter A";
         openPort(link.path());
         QVERIFY(!noLinkShown());
-        QTest::keyClicks(findPortBox(window)->lineEdit(), typed);
         link.remove();
         device.hangUp();
         QTRY_COMPARE(errors.boxes().size(), 1);
@@ -287,8 +287,10 @@ private Q_SLOTS:
                  << "OpenRS";
         QCOMPARE(walk("OpenRS", int(expected.size()) - 1), expected);
 
-        s.open(); // now OpenRS is disabled and CloseRS takes its place after port
-        QCOMPARE(walk("port", 2), (QStringList{"port", "CloseRS", "Edit1"}));
+        // Now OpenRS and the port box, which names the open port, are disabled.
+        s.open();
+        QCOMPARE(walk("CloseRS", 1), (QStringList{"CloseRS", "Edit1"}));
+        QCOMPARE(walk("Button18", 1), (QStringList{"Button18", "CloseRS"}));
     }
 
     void valueBoxesTakeEightCodePageCharacters()
@@ -463,6 +465,45 @@ private Q_SLOTS:
         QVERIFY(s.errors.boxes().isEmpty());
     }
 
+    // Return closes a box on its way down and is still held when the box has gone; Wine then
+    // hands that press to the button that has the focus again. It presses nothing there.
+    void enterThatClosedABoxPressesNothingElse()
+    {
+        TForm1 window{listing("")};
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QPushButton *u2 = findChannelButton(window, 2);
+        QStringList shown;
+        QMessageBox *first = nullptr;
+        QTimer boxes;
+        connect(&boxes, &QTimer::timeout, this, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible() || box == first)
+                return;
+            shown << box->text();
+            if (first) {
+                box->done(QMessageBox::Ok); // a second box: the fault; end it
+                return;
+            }
+            first = box;
+            QMetaObject::invokeMethod(
+                this,
+                [box, u2] {
+                    QTest::keyPress(box->defaultButton(), Qt::Key_Return);
+                    QTest::keyPress(u2, Qt::Key_Return);
+                    QTest::keyRelease(u2, Qt::Key_Return);
+                },
+                Qt::QueuedConnection);
+        });
+        boxes.start(5);
+        QTest::mouseClick(u2, Qt::LeftButton);
+        QCOMPARE(shown, QStringList{"No port is open."});
+        // The next press is a press again.
+        first = nullptr;
+        QTest::keyClick(u2, Qt::Key_Return);
+        QTRY_COMPARE(shown.size(), 2);
+    }
+
     void refusedCharactersSayWhyAtTheBox_data()
     {
         QTest::addColumn<QString>("before");
@@ -492,7 +533,6 @@ private Q_SLOTS:
         Session s;
         QLineEdit *edit = s.edit(3);
         QTest::keyClicks(edit, before);
-        QToolTip::hideText();
         edit->setFocus();
         if (paste) {
             QApplication::clipboard()->setText(typed);
@@ -501,23 +541,25 @@ private Q_SLOTS:
             QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, typed, Qt::NoModifier);
         }
         QCOMPARE(edit->text(), before);
+        const auto *note = s.window.findChild<QLabel *>("refusal", Qt::FindDirectChildrenOnly);
         if (tip.isEmpty()) {
-            QVERIFY(!QToolTip::isVisible());
+            QVERIFY(!note || !note->isVisible());
             return;
         }
-        QTRY_VERIFY(QToolTip::isVisible());
-        QCOMPARE(QToolTip::text(), tip);
-        // At the box, just below it.
-        const QPoint below = edit->mapToGlobal(QPoint(0, edit->height()));
-        const QWidgetList tops = QApplication::topLevelWidgets();
-        const auto label = std::find_if(tops.begin(), tops.end(), [](const QWidget *w) {
-            return w->inherits("QTipLabel") && w->isVisible();
-        });
-        QVERIFY(label != tops.end());
-        const QPoint at = (*label)->pos() - below;
-        QVERIFY2(qAbs(at.x()) <= 24 && at.y() >= -2 && at.y() <= 24,
+        QVERIFY(note);
+        QTRY_VERIFY(note->isVisible());
+        QCOMPARE(note->text(), tip);
+        // At the box, just below it, within the window, and no click's target.
+        const QPoint below = edit->mapTo(&s.window, QPoint(0, edit->height()));
+        const QPoint at = note->pos() - below;
+        QVERIFY2(at.x() <= 0 && at.y() >= -2 && at.y() <= 24,
                  qPrintable(QString("%1, %2 from the box's lower left").arg(at.x()).arg(at.y())));
-        QToolTip::hideText();
+        QVERIFY(s.window.rect().contains(note->geometry()));
+        QVERIFY(s.window.childAt(note->geometry().center()) != note);
+        // The next key press takes it away, and goes where it was going.
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QVERIFY(!note->isVisible());
+        QCOMPARE(edit->text(), before.chopped(1));
     }
 
     void sendingWithoutALinkSendsNothingAndSaysSo()
@@ -671,30 +713,81 @@ private Q_SLOTS:
         QCOMPARE(findPortBox(s.window)->accessibleDescription(), accessibleBefore);
     }
 
-    void anotherNameInTheBoxEndsTheWait_data()
-    {
-        QTest::addColumn<bool>("whileOpen");
-        QTest::newRow("typed while the port was open") << true;
-        QTest::newRow("typed after the unplug") << false;
-    }
-
     void anotherNameInTheBoxEndsTheWait()
     {
-        QFETCH(bool, whileOpen);
         Session s;
         PtyDevice same;
         PortLink link;
-        s.openThenUnplug(link, whileOpen ? "x" : "");
+        s.openThenUnplug(link);
         const QString label = QString("%1 (%2)").arg(link.path(), s.device.slavePath());
-        QCOMPARE(s.errors.texts().front(), goneText.arg(label) + (whileOpen ? "" : comesBackText));
-        if (!whileOpen)
-            QTest::keyClicks(findPortBox(s.window)->lineEdit(), "x");
+        QCOMPARE(s.errors.texts().front(), goneText.arg(label) + comesBackText);
+        QTest::keyClicks(findPortBox(s.window)->lineEdit(), "x");
 
         s.adapters[same.slavePath()] = "adapter A";
         QVERIFY(link.pointAt(same));
         QTest::qWait(300);
         QVERIFY(s.noLinkShown());
         QCOMPARE(findPortBox(s.window)->toolTip(), QString());
+    }
+
+    // Sends faster than the line's pause wait for it, in order, with Close behind them, and
+    // the window takes events meanwhile.
+    void quickSendsGoInOrderBeforeAClose()
+    {
+        Session s;
+        s.open();
+        QTest::keyClicks(s.edit(2), "12.5");
+        for (const char *name : {"Button2", "Button18", "Button2", "CloseRS"})
+            s.click(name);
+        const QByteArray u2 = bytes({0x01, '1', '2', '.', '5'});
+        QCOMPARE(s.device.expectExactly(u2 + bytes({0x11}) + u2), QString());
+        QTRY_VERIFY(s.noLinkShown());
+        QVERIFY2(s.errors.boxes().isEmpty(), qPrintable(s.errors.texts().join('\n')));
+    }
+
+    // A message still waiting for its pause when the device goes away is not sent, is told
+    // to the journal as not sent, and adds no box of its own.
+    void unplugWhileAMessageWaits()
+    {
+        Session s;
+        QStringList outcomes;
+        connect(&s.window, &TForm1::messageAttempted, this,
+                [&outcomes](const SentMessage &, const QString &error) { outcomes << error; });
+        s.open();
+        s.click("Button18");
+        s.click("Button18");
+        s.device.hangUp();
+        QTRY_COMPARE(s.errors.boxes().size(), 1);
+        QCOMPARE(s.errors.texts().front(), goneText.arg(s.device.slavePath()));
+        QTRY_COMPARE(outcomes.size(), 2);
+        QCOMPARE(outcomes.front(), QString());
+        // Dropped at the unplug, or failed on the line if its pause ended first.
+        QVERIFY(!outcomes.back().isEmpty());
+        QVERIFY(s.noLinkShown());
+        QTest::qWait(200);
+        QCOMPARE(s.errors.boxes().size(), 1);
+    }
+
+    // While a port is open the box names it and takes no other name; Close, or an unplug
+    // that closes the port, gives the box back.
+    void portBoxIsLockedWhileAPortIsOpen()
+    {
+        Session s;
+        PortLink link;
+        QComboBox *box = findPortBox(s.window);
+        QVERIFY(box->isEnabled());
+        s.open();
+        QVERIFY(!box->isEnabled());
+        QTest::keyClicks(box->lineEdit(), "x");
+        QCOMPARE(box->currentText(), s.device.slavePath());
+        s.click("CloseRS");
+        QVERIFY(box->isEnabled());
+
+        s.openThenUnplug(link);
+        QVERIFY(s.noLinkShown());
+        QVERIFY(box->isEnabled());
+        QTest::keyClicks(box->lineEdit(), "x");
+        QCOMPARE(box->currentText(), link.path() + "x");
     }
 
     void stalledDeviceIsReportedAndGetsNoStaleBytes()
@@ -726,7 +819,7 @@ private Q_SLOTS:
             QVERIFY2(s.errors.boxes().isEmpty(), qPrintable(s.errors.texts().join('\n')));
             s.click("Button18");
             s.click("CloseRS");
-            QVERIFY(s.noLinkShown());
+            QTRY_VERIFY(s.noLinkShown()); // after the message, which may wait for its pause
         }
         QCOMPARE(s.device.expectExactly(bytes({0x11})), QString());
         QCOMPARE(second.expectExactly(bytes({0x11})), QString());

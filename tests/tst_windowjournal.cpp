@@ -108,7 +108,8 @@ private Q_SLOTS:
         QProcess send;
         send.start(RS232_SEND, {"--port", replay.slavePath(), "--play", path});
         QCOMPARE(replay.expectExactly(u2 + sendAll + bytes({0x11}), 5000ms), QString());
-        QVERIFY(send.waitForFinished(10'000));
+        // It may have ended while the window's events went on during the read.
+        QVERIFY(send.state() == QProcess::NotRunning || send.waitForFinished(10'000));
         const QString err = QString::fromUtf8(send.readAllStandardError());
         QVERIFY2(send.exitCode() == 0, qPrintable(err));
         QCOMPARE(err, QString("rs232-send: row 5 skipped: it was not sent: No port is open.\n"));

@@ -73,6 +73,7 @@ TForm1::TForm1(PortLister listPorts, PortDescriber describePorts, AdapterIdentif
     connect(keeper, &PortKeeper::gone, this, &TForm1::portGone);
     connect(keeper, &PortKeeper::noted, port, &PortBox::setNote);
     connect(port, &QComboBox::currentTextChanged, keeper, &PortKeeper::nameShown);
+    sends = new PacedSends(MessagePacer::Clock::now, this);
 
     CloseRS = makeButton(this, QStringLiteral("CloseRS"), QStringLiteral("Close"), closeRect,
                          closeButtonText());
@@ -150,6 +151,8 @@ void TForm1::showLinkHeld(bool held)
 {
     OpenRS->setEnabled(!held);
     CloseRS->setEnabled(held);
+    // What the box shows is where sends go: no other name while a port is open.
+    port->setEnabled(!held);
 }
 
 void TForm1::FormCreate()
@@ -179,6 +182,12 @@ LinkOpening TForm1::openLink(const QString &name)
 
 void TForm1::CloseRSClick()
 {
+    // After the sends clicked before it.
+    sends->run({[this] { closeLink(); }, {}, false});
+}
+
+void TForm1::closeLink()
+{
     Serial.reset();
     SerialOpener = nullptr;
     keeper->stop();
@@ -190,6 +199,9 @@ void TForm1::portGone(const QString &message)
     Serial.reset();
     SerialOpener = nullptr;
     showLinkHeld(false);
+    // Messages still waiting for their pause never go out; the journal says so, and the box
+    // about the device is the only one.
+    sends->dropWaiting(message);
     showErrorBox(this, message);
 }
 
@@ -213,6 +225,14 @@ void TForm1::Button18Click()
 
 void TForm1::send(const SentMessage &message)
 {
+    sends->run({[this, message] { deliver(message); },
+                [this, message](const QString &why) {
+                    Q_EMIT messageAttempted(message, why);
+                }});
+}
+
+void TForm1::deliver(const SentMessage &message)
+{
     const QString error = write(message);
     // Before the error box, which waits for the operator: the journal has the row at once.
     Q_EMIT messageAttempted(message, error);
@@ -232,5 +252,7 @@ QString TForm1::write(const SentMessage &message)
     if (!message.built.ok())
         return message.built.error();
     Q_EMIT writeBeginning();
-    return Serial->writeBytes(message.built.bytes) ? QString() : Serial->lastError();
+    const bool sent = Serial->writeBytes(message.built.bytes);
+    sends->written();
+    return sent ? QString() : Serial->lastError();
 }

@@ -2,6 +2,7 @@
 
 #include "Channels.h"
 #include "LinkOpening.h"
+#include "PacedSends.h"
 #include "PortBox.h"
 #include "PortKeeper.h"
 #include "SentMessage.h"
@@ -65,10 +66,14 @@ private:
     void showLinkHeld(bool held);
     // Opens the named port into Serial: its device, or why it did not open.
     LinkOpening openLink(const QString &name);
+    void closeLink();
     void portGone(const QString &message);
+    // Sends now, or after what waits already and the pause the line needs.
     void send(const SentMessage &message);
+    void deliver(const SentMessage &message);
     // Writes the message; the error for the operator, or none when it was sent.
     QString write(const SentMessage &message);
 
     PortKeeper *keeper; // tells of an unplug, and opens the same adapter again
+    PacedSends *sends;  // the operator's sends and Closes, in order, with the line's pause
 };

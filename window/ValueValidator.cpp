@@ -1,10 +1,10 @@
 #include "ValueValidator.h"
 
+#include "RefusalTip.h"
 #include "ValueText.h"
 
 #include <QLineEdit>
 #include <QRegularExpression>
-#include <QToolTip>
 
 namespace {
 
@@ -28,8 +28,7 @@ void ValueValidator::install(QLineEdit *box)
     box->setValidator(validator);
     QObject::connect(box, &QLineEdit::inputRejected, box, [box, validator] {
         if (!validator->m_lastRefusal.isEmpty())
-            QToolTip::showText(box->mapToGlobal(QPoint(0, box->height())), validator->m_lastRefusal,
-                               box);
+            RefusalTip::of(box)->showText(box, validator->m_lastRefusal);
     });
 }
 

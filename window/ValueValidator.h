@@ -14,9 +14,9 @@ class ValueValidator : public QValidator
 public:
     using QValidator::QValidator;
 
-    // Sets a ValueValidator on `box` and shows a short tooltip at the box, naming the
-    // character and why, whenever it refuses what was typed or pasted, as Windows does for a
-    // numeric edit: otherwise the character would vanish without a sign.
+    // Sets a ValueValidator on `box` and shows a short note at the box (a RefusalTip), naming
+    // the character and why, whenever it refuses what was typed or pasted, as Windows does for
+    // a numeric edit: otherwise the character would vanish without a sign.
     static void install(QLineEdit *box);
 
     State validate(QString &input, int &pos) const override;

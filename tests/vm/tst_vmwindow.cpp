@@ -106,8 +106,10 @@ private Q_SLOTS:
             s.type(k, allChannelsValue(k));
         s.click("Button17");
         s.click("Button18");
-        QVERIFY2(s.errors.boxes().isEmpty(), qPrintable(s.errors.texts().join('\n')));
         s.click("CloseRS");
+        // The window keeps a pause between messages; Close comes after those clicked before.
+        QTRY_VERIFY_WITH_TIMEOUT(s.closed(), 10000);
+        QVERIFY2(s.errors.boxes().isEmpty(), qPrintable(s.errors.texts().join('\n')));
     }
 
     // The port box lists the port and its tooltip is RS232_VM_DESCRIPTION, line for line.

@@ -50,3 +50,43 @@ void RemoteDevice::resumeReading()
 {
     ask("resume");
 }
+
+void RemoteDevice::unplug()
+{
+    ask("unplug");
+}
+
+void RemoteDevice::plug()
+{
+    ask("plug");
+}
+
+bool RemoteDevice::xInput(const QByteArray &command)
+{
+    return ask("xdotool " + command) == "ok";
+}
+
+void RemoteDevice::record()
+{
+    ask("record");
+}
+
+QByteArray RemoteDevice::recorded(qsizetype count, std::chrono::milliseconds deadline,
+                                  QList<qint64> *microseconds)
+{
+    const QList<QByteArray> words =
+        ask("recorded " + QByteArray::number(count) + ' ' + QByteArray::number(deadline.count()))
+            .split(' ');
+    if (words.value(0) != "stamps")
+        return {};
+    microseconds->clear();
+    for (const QByteArray &stamp : words.value(2).split(','))
+        if (!stamp.isEmpty())
+            microseconds->append(stamp.toLongLong());
+    return QByteArray::fromHex(words.value(1));
+}
+
+bool RemoteDevice::xType(const QByteArray &text)
+{
+    return ask("xtype " + text.toHex()) == "ok";
+}

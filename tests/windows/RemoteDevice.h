@@ -3,6 +3,7 @@
 #include "TestDevice.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <chrono>
@@ -27,7 +28,24 @@ public:
     void stopReading() override;
     void resumeReading() override;
 
+    // The device goes away (its port's names first, then its pty), and a new one comes under
+    // the same names.
+    void unplug();
+    void plug();
+
+    // Stamps each byte as it arrives, from now until recorded(), which waits for `count`
+    // bytes (or the deadline) and a quiet moment: the bytes and each one's arrival, in
+    // microseconds after the first's.
+    void record();
+    QByteArray recorded(qsizetype count, std::chrono::milliseconds deadline,
+                        QList<qint64> *microseconds);
+
+    // Keys and clicks given to the X server, which Wine takes as a person's input; the words
+    // of an xdotool command ("key Return"). False if the host could not give them.
+    static bool xInput(const QByteArray &command);
+    static bool xType(const QByteArray &text);
+
 private:
-    QByteArray ask(const QByteArray &request);
+    static QByteArray ask(const QByteArray &request);
     QByteArray bytesAnswer(const QByteArray &request);
 };

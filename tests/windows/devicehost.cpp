@@ -5,6 +5,7 @@
 // (such as "wine tst_link_win.exe") with its standard input and output joined to this host,
 // answers its requests (DeviceHost.h) on the pty's master end, and exits with its status.
 #include "DeviceHost.h"
+#include "ArrivalRecorder.h"
 #include "PtyDevice.h"
 
 #include <QByteArray>
@@ -12,9 +13,12 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 using namespace std::chrono;
 
@@ -33,8 +37,77 @@ QByteArray lineSettingsText(const termios &line)
            ((line.c_lflag & (ICANON | ECHO)) || (line.c_oflag & OPOST) ? " cooked" : " raw");
 }
 
-QByteArray answer(PtyDevice &device, const QByteArray &request)
+// Real input through the X server (XTest), as a person's keyboard and mouse give it to Wine.
+bool xdotool(const QList<QByteArray> &arguments)
 {
+    std::vector<char *> argv{const_cast<char *>("xdotool")};
+    QList<QByteArray> copies = arguments;
+    for (QByteArray &argument : copies)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::execvp("xdotool", argv.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0;
+}
+
+struct Lent;
+QByteArray recorded(Lent &lent, qsizetype count, milliseconds deadline);
+
+// The pty and the names it is lent under; the device can go away and come back.
+struct Lent
+{
+    std::unique_ptr<PtyDevice> device = std::make_unique<PtyDevice>();
+    QList<QByteArray> links;
+    std::unique_ptr<ArrivalRecorder> recorder; // while the suite records arrivals
+
+    bool link(const char *prefix, const QList<QByteArray> &ports)
+    {
+        for (const QByteArray &port : ports) {
+            const QByteArray link = QByteArray(prefix) + "/dosdevices/" + port.toLower();
+            ::unlink(link.constData());
+            if (::symlink(QFile::encodeName(device->slavePath()).constData(), link.constData()) !=
+                0)
+                return false;
+            links << link;
+        }
+        return true;
+    }
+
+    // Before the pty closes: its number is soon another program's terminal.
+    void unlinkAll()
+    {
+        for (const QByteArray &link : links)
+            ::unlink(link.constData());
+        links.clear();
+    }
+};
+
+// Waits for `count` bytes (or the deadline), then for a quiet moment, and ends the recording:
+// "stamps HEX MICROSECONDS,...", each byte's arrival after the first's.
+QByteArray recorded(Lent &lent, qsizetype count, milliseconds deadline)
+{
+    const auto end = steady_clock::now() + deadline;
+    while (lent.recorder->bytes().size() < count && steady_clock::now() < end)
+        std::this_thread::sleep_for(milliseconds(5));
+    std::this_thread::sleep_for(milliseconds(300)); // anything more that comes
+    const QByteArray bytes = lent.recorder->bytes();
+    const std::vector<ArrivalRecorder::Clock::time_point> times = lent.recorder->times();
+    lent.recorder.reset();
+    QByteArray stamps;
+    for (const auto &at : times)
+        stamps += QByteArray::number(duration_cast<microseconds>(at - times.front()).count()) + ',';
+    return "stamps " + bytes.toHex() + ' ' + stamps;
+}
+
+QByteArray answer(Lent &lent, const char *prefix, const QList<QByteArray> &ports,
+                  const QByteArray &request)
+{
+    PtyDevice &device = *lent.device;
     const QList<QByteArray> words = request.trimmed().split(' ');
     const QByteArray &verb = words.value(0);
     if (verb == "read" && words.size() == 3)
@@ -51,6 +124,27 @@ QByteArray answer(PtyDevice &device, const QByteArray &request)
     if (verb == "resume") {
         device.resumeReading();
         return "ok";
+    }
+    if (verb == "xtype" && words.size() == 2)
+        return xdotool({"type", "--", QByteArray::fromHex(words[1])}) ? "ok"
+                                                                      : "error: xdotool failed";
+    if (verb == "xdotool" && words.size() > 1)
+        return xdotool(words.mid(1)) ? "ok" : "error: xdotool failed";
+    if (verb == "record") {
+        lent.recorder = std::make_unique<ArrivalRecorder>(device);
+        return "ok";
+    }
+    if (verb == "recorded" && words.size() == 3 && lent.recorder)
+        return recorded(lent, words[1].toLongLong(), milliseconds(words[2].toInt()));
+    if (verb == "unplug") {
+        lent.unlinkAll();
+        device.hangUp();
+        return "ok";
+    }
+    if (verb == "plug") {
+        lent.unlinkAll();
+        lent.device = std::make_unique<PtyDevice>();
+        return lent.link(prefix, ports) ? "ok" : "error: cannot link the new pty";
     }
     return "error: unknown request " + request.trimmed();
 }
@@ -71,28 +165,18 @@ int main(int argc, char *argv[])
     if (!prefix || !*prefix)
         return fail("WINEPREFIX is not set: the pty goes into a private prefix only");
 
-    PtyDevice device;
+    Lent lent;
     const QList<QByteArray> ports = QByteArray(argv[1]).split(',');
-    QList<QByteArray> links;
-    const auto unlinkAll = [&links] {
-        for (const QByteArray &link : links)
-            ::unlink(link.constData());
-    };
-    for (const QByteArray &port : ports) {
-        const QByteArray link = QByteArray(prefix) + "/dosdevices/" + port.toLower();
-        ::unlink(link.constData());
-        if (::symlink(QFile::encodeName(device.slavePath()).constData(), link.constData()) != 0) {
-            unlinkAll();
-            return fail("cannot link " + link.toStdString());
-        }
-        links << link;
+    if (!lent.link(prefix, ports)) {
+        lent.unlinkAll();
+        return fail("cannot link the pty into " + std::string(prefix));
     }
     const QByteArray port = ports.front();
 
     int toProgram[2];
     int fromProgram[2];
     if (::pipe(toProgram) != 0 || ::pipe(fromProgram) != 0) {
-        unlinkAll();
+        lent.unlinkAll();
         return fail("pipe failed");
     }
     const pid_t child = ::fork();
@@ -113,7 +197,7 @@ int main(int argc, char *argv[])
     char *line = nullptr;
     size_t capacity = 0;
     while (::getline(&line, &capacity, requests) > 0) {
-        const QByteArray reply = answer(device, line) + '\n';
+        const QByteArray reply = answer(lent, prefix, ports, line) + '\n';
         if (::write(toProgram[1], reply.constData(), static_cast<size_t>(reply.size())) < 0)
             break;
     }
@@ -122,6 +206,6 @@ int main(int argc, char *argv[])
     ::close(toProgram[1]);
     int status = 0;
     ::waitpid(child, &status, 0);
-    unlinkAll();
+    lent.unlinkAll();
     return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
 }

@@ -1,14 +1,17 @@
-// The window on Windows, under Wine, driven by clicks and typing against a pty that
+// The window on Windows' own platform, under Wine on a display of the test's own, driven by
+// clicks and key presses through the X server it draws on, against a pty that
 // rs232-devicehost lends as a COM port.
+#include "BoxAnswerer.h"
 #include "Bytes.h"
 #include "Controls.h"
 #include "DropDown.h"
-#include "ErrorBoxCatcher.h"
+#include "RealInput.h"
 #include "RemoteDevice.h"
 #include "Unit1.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>
+#include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -47,7 +50,7 @@ void broadcastPortChange(WPARAM change, const QString &port)
 
 struct Session
 {
-    ErrorBoxCatcher errors;
+    BoxAnswerer errors;
     RemoteDevice device;
     TForm1 window{[] {
         return PortListText();
@@ -57,25 +60,68 @@ struct Session
     {
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
     }
 
-    void click(QPushButton *button) { QTest::mouseClick(button, Qt::LeftButton); }
+    // Clicks, or presses a key, and waits until the window has handled it.
+    void click(QWidget *control)
+    {
+        QVERIFY(realinput::click(control->mapToGlobal(control->rect().center())));
+    }
+    // A key pressed on the X server's keyboard ("Return"), which reaches the window as Wine
+    // takes a person's key.
+    void pressOnKeyboard(const QByteArray &key)
+    {
+        QVERIFY(realinput::give("key " + key));
+        QVERIFY(realinput::settle());
+    }
+
+    // Clicks into a text box and types `text` in place of what it held.
+    void typeInto(QWidget *box, const QString &text)
+    {
+        click(box);
+        QVERIFY(realinput::give("key ctrl+a Delete"));
+        QVERIFY(realinput::type(text));
+
+        QVERIFY(realinput::settle());
+    }
 
     void openPort(const QString &name)
     {
-        findPortBox(window)->lineEdit()->clear();
-        QTest::keyClicks(findPortBox(window)->lineEdit(), name);
+        typeInto(findPortBox(window)->lineEdit(), name);
+        QCOMPARE(findPortBox(window)->currentText(), name);
         click(findButton(window, "OpenRS"));
     }
 
     void open()
     {
+        const qsizetype before = errors.boxes().size();
         openPort(device.portName());
-        QVERIFY2(errors.boxes().isEmpty(), qPrintable(errors.texts().join('\n')));
+        QVERIFY2(errors.boxes().size() == before, qPrintable(errors.texts().join('\n')));
         QVERIFY(!findButton(window, "OpenRS")->isEnabled() &&
                 findButton(window, "CloseRS")->isEnabled());
     }
 };
+
+// Counts the key presses that reach a control, the repeats of a held key among them.
+class KeySpy : public QObject
+{
+public:
+    explicit KeySpy(QWidget *control) { control->installEventFilter(this); }
+    int presses = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress &&
+            static_cast<QKeyEvent *>(event)->key() == Qt::Key_Return)
+            ++presses;
+        return false;
+    }
+};
+
+const QByteArray u2Message = bytes({0x01, '1', '2', '.', '5'});
 
 } // namespace
 
@@ -145,7 +191,7 @@ private Q_SLOTS:
         QCOMPARE(s.device.lineSettings(),
                  QString("19200 cs8 -parenb -cstopb -crtscts -ixon -ixoff raw"));
         for (int k = 1; k <= 16; ++k)
-            QTest::keyClicks(findValueBox(s.window, k), QString("%1.234567").arg(k % 10));
+            s.typeInto(findValueBox(s.window, k), QString("%1.234567").arg(k % 10));
         QPushButton *clicked = button <= 16   ? findChannelButton(s.window, button)
                                : button == 17 ? findButton(s.window, "Button17")
                                               : findButton(s.window, "Button18");
@@ -174,7 +220,7 @@ private Q_SLOTS:
         Session s;
         s.open();
         broadcastPortChange(DBT_DEVICEREMOVECOMPLETE, "COM99");
-        QTest::qWait(100);
+        QVERIFY(realinput::settle());
         QVERIFY(s.errors.boxes().isEmpty() && findButton(s.window, "CloseRS")->isEnabled());
 
         broadcastPortChange(DBT_DEVICEREMOVECOMPLETE, s.device.portName().toLower());
@@ -186,9 +232,134 @@ private Q_SLOTS:
                 !findButton(s.window, "CloseRS")->isEnabled());
         broadcastPortChange(DBT_DEVICEREMOVECOMPLETE, s.device.portName());
         broadcastPortChange(DBT_DEVICEARRIVAL, s.device.portName());
-        QTest::qWait(200);
+        QVERIFY(realinput::settle());
         QCOMPARE(s.errors.boxes().size(), 1);
         QVERIFY(findButton(s.window, "OpenRS")->isEnabled());
+    }
+
+    // Return closes a box, and the key goes no further: not to the button that has the focus
+    // again once the box is gone. Enter still sends once from a value box and presses a
+    // focused button once.
+    void returnClosesTheBoxAndNothingElse()
+    {
+        Session s;
+        s.click(findChannelButton(s.window, 2));
+        QCOMPARE(s.errors.texts(), QStringList{"No port is open."});
+        QVERIFY(findChannelButton(s.window, 2)->hasFocus());
+        // The same from a value box, whose Enter opened the box.
+        s.typeInto(findValueBox(s.window, 3), "7");
+        s.pressOnKeyboard("Return");
+        QCOMPARE(s.errors.texts(), (QStringList{"No port is open.", "No port is open."}));
+        QVERIFY(findValueBox(s.window, 3)->hasFocus());
+        s.open();
+        s.typeInto(findValueBox(s.window, 2), "7");
+        s.pressOnKeyboard("Return");
+        QCOMPARE(s.device.expectExactly("\x01"
+                                        "7"),
+                 QString());
+        s.click(findButton(s.window, "Button18"));
+        QCOMPARE(s.device.expectExactly(bytes({0x11})), QString());
+        s.pressOnKeyboard("Return");
+        QCOMPARE(s.device.expectExactly(bytes({0x11})), QString());
+        QCOMPARE(s.errors.boxes().size(), 2);
+    }
+
+    // Under Wine a device that goes away shows nothing to the system's device broadcasts: the
+    // next send finds it gone. Wine's ptys tell no adapter, so only Open opens the port again.
+    void goneDeviceIsShownOnceClosedAndOpensAgain()
+    {
+        Session s;
+        s.open();
+        s.typeInto(findValueBox(s.window, 2), "12.5");
+        s.device.unplug();
+        s.click(findChannelButton(s.window, 2));
+        QCOMPARE(s.errors.texts(),
+                 QStringList{"Port " + s.device.portName() +
+                             " is gone: its device was unplugged or switched off. The port is "
+                             "closed."});
+        QVERIFY(findButton(s.window, "OpenRS")->isEnabled() &&
+                !findButton(s.window, "CloseRS")->isEnabled());
+
+        s.device.plug();
+        QVERIFY(realinput::settle());
+        QVERIFY(findButton(s.window, "OpenRS")->isEnabled());
+        s.click(findChannelButton(s.window, 2));
+        QCOMPARE(s.errors.texts().size(), 2);
+        QCOMPARE(s.errors.texts().back(), QString("No port is open."));
+        QCOMPARE(s.device.readFor(200ms), QByteArray());
+        s.click(findButton(s.window, "OpenRS"));
+        QCOMPARE(s.errors.boxes().size(), 2);
+        QVERIFY(findButton(s.window, "CloseRS")->isEnabled());
+        s.click(findChannelButton(s.window, 2));
+        QCOMPARE(s.device.expectExactly("\x01"
+                                        "12.5"),
+                 QString());
+        QCOMPARE(s.errors.boxes().size(), 2);
+    }
+
+    // The keyboard repeats a held key as more presses; each hold is one message.
+    void heldEnterSendsOnce()
+    {
+        Session s;
+        s.open();
+        s.typeInto(findValueBox(s.window, 2), "12.5");
+        KeySpy keys(findValueBox(s.window, 2));
+        for (int hold = 1; hold <= 3; ++hold) {
+            const int before = keys.presses;
+            QVERIFY(realinput::give("keydown Return"));
+            QTest::qWait(2000); // the person holds the key this long
+            QVERIFY(realinput::give("keyup Return"));
+            QVERIFY(realinput::settle());
+            QVERIFY2(keys.presses - before >= 10, "the held key was not repeated");
+            QCOMPARE(s.device.expectExactly(u2Message), QString());
+        }
+        QVERIFY(s.errors.boxes().isEmpty());
+    }
+
+    // A device takes an idle line as the end of a message: clicks faster than the pause
+    // still send each message, whole and in order, after a silence of its own.
+    void quickClicksKeepThePauseBetweenMessages()
+    {
+        Session s;
+        s.open();
+        s.typeInto(findValueBox(s.window, 2), "12.5");
+        constexpr int clicks = 5;
+        QPushButton *u2 = findChannelButton(s.window, 2);
+        const QPoint at = u2->mapToGlobal(u2->rect().center());
+        int sent = 0;
+        connect(&s.window, &TForm1::messageAttempted, this, [&sent] { ++sent; });
+        s.device.record();
+        QVERIFY(realinput::click(at, clicks, 10));
+        // The window sends while its event loop runs; the host waits for the bytes after.
+        QTRY_COMPARE_WITH_TIMEOUT(sent, clicks, 10000);
+        QList<qint64> times;
+        QCOMPARE(s.device.recorded(clicks * u2Message.size(), 10s, &times),
+                 u2Message.repeated(clicks));
+        for (int m = 1; m < clicks; ++m) {
+            const qsizetype first = m * u2Message.size();
+            const qint64 silence = times[first] - times[first - 1];
+            QVERIFY2(silence >= 50'000,
+                     qPrintable(QString("%1 microseconds of silence before message %2")
+                                    .arg(silence)
+                                    .arg(m + 1)));
+        }
+        QVERIFY(s.errors.boxes().isEmpty());
+    }
+
+    // What the box shows is where sends go: while a port is open, no other name.
+    void portBoxNamesTheOpenPort()
+    {
+        Session s;
+        s.open();
+        QComboBox *box = findPortBox(s.window);
+        s.typeInto(box->lineEdit(), "COM42");
+        QVERIFY(realinput::give("key ctrl+a") && realinput::type("COM9"));
+        QVERIFY(realinput::settle());
+        QCOMPARE(box->currentText(), s.device.portName());
+        s.click(findButton(s.window, "CloseRS"));
+        s.typeInto(box->lineEdit(), "COM42");
+        QCOMPARE(box->currentText(), QString("COM42"));
+        QVERIFY(s.errors.boxes().isEmpty());
     }
 
     void namesAsTypedOpenAndNoPortIsRefused()
@@ -209,13 +380,13 @@ private Q_SLOTS:
     {
         Session s;
         s.open();
-        QTest::keyClicks(findValueBox(s.window, 2), "12.5");
+        s.typeInto(findValueBox(s.window, 2), "12.5");
         s.device.stopReading();
-        QElapsedTimer clock;
-        clock.start();
+        const qint64 clicked = s.errors.now();
         s.click(findChannelButton(s.window, 2));
-        QVERIFY2(clock.elapsed() < 2500, qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(s.errors.boxes().size(), 1);
+        const qint64 late = s.errors.boxes().front().shownAt - clicked;
+        QVERIFY2(late < 2500, qPrintable(QString::number(late)));
         QVERIFY2(s.errors.texts().front().contains("took no data"),
                  qPrintable(s.errors.texts().front()));
         // The window took the next event: the box was answered and the link is still held.

@@ -1,35 +1,54 @@
 #!/usr/bin/env bash
 # Runs one cross-built Qt Test suite under Wine and shows its log, which Qt Test writes to a
-# file there.   wine-suite.sh [--device DEVICE-HOST] [--display] SUITE.exe [ARGUMENT...]
-# --display runs it on an Xvfb of its own, for a suite that must see real windows, such as a
-# message box, which Wine without a display cannot make.
+# file there.   wine-suite.sh [--display] [--device DEVICE-HOST] SUITE.exe [ARGUMENT...]
+# --display runs it on Wine's own window system, on an X display of its own (Xvfb) that is
+# stopped at the end together with every Wine program of the prefix.
 set -uo pipefail
-host=
 display=
+host=
+if [[ ${1:-} == --display ]]; then
+    display=yes
+    shift
+fi
 if [[ ${1:-} == --device ]]; then
     host=$2
     shift 2
     [[ -x $host ]] || { echo "no device host at '$host': configure with -DRS232_DEVICE_HOST"; exit 1; }
 fi
-if [[ ${1:-} == --display ]]; then
-    display=1
-    shift
-fi
 suite=$1
 shift
 log="${suite%.exe}.log"
 rm -f "$log"
+
+# Wine keeps one display per prefix, that of the server's first program: the server starts
+# anew on this display, and ends before the display does.
+stop_display() {
+    wineserver -k >/dev/null 2>&1
+    wineserver -w >/dev/null 2>&1
+    if [[ -n ${xvfb:-} ]]; then
+        kill "$xvfb" 2>/dev/null
+        wait "$xvfb" 2>/dev/null
+    fi
+}
 if [[ -n $display ]]; then
-    # Xvfb writes its display's number when it is ready; the shell writes its process id.
-    exec {said}< <(Xvfb -displayfd 1 -nolisten tcp 2>/dev/null & echo "pid $!")
-    xvfb= screen=
-    while [[ -z $xvfb || -z $screen ]] && read -r line <&"$said"; do
-        if [[ $line == pid* ]]; then xvfb=${line#pid }; else screen=$line; fi
-    done
-    [[ -n $screen ]] || { echo "Xvfb did not start"; exit 1; }
-    export DISPLAY=":$screen"
-    trap 'kill "$xvfb" 2>/dev/null' EXIT
+    command -v Xvfb >/dev/null || { echo "no Xvfb: ./dev test installs it"; exit 1; }
+    ready=$(mktemp -u "$(dirname "$log")/xvfb.XXXXXX")
+    mkfifo "$ready"
+    # -terminate: the server goes with its last client, should this script be killed.
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -terminate 3>"$ready" 2>/dev/null &
+    xvfb=$!
+    trap stop_display EXIT
+    read -r number <"$ready"
+    rm -f "$ready"
+    [[ -n $number ]] || { echo "Xvfb did not start"; exit 1; }
+    wineserver -k >/dev/null 2>&1
+    wineserver -w >/dev/null 2>&1
+    export DISPLAY=":$number"
+    unset QT_QPA_PLATFORM
+    # Started here, so that what the server says as it is stopped stays out of the log.
+    wineserver </dev/null >/dev/null 2>&1
 fi
+
 if [[ -n $host ]]; then
     "$host" COM7,COM42 wine "$suite" "$@" -o "$(winepath -w "$log"),txt"
 else

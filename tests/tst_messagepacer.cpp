@@ -1,0 +1,87 @@
+// The pause between messages, decided on a clock that the test moves by hand, and the queue
+// that keeps it for the window.
+#include "LineSettings.h"
+#include "MessagePacer.h"
+#include "PacedSends.h"
+
+#include <QTest>
+
+using namespace std::chrono_literals;
+
+class TestMessagePacer : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void waitsForTheGapAfterTheLastWrite_data()
+    {
+        QTest::addColumn<QList<int>>("writesAt"); // ms
+        QTest::addColumn<int>("askedAt");
+        QTest::addColumn<int>("wait");
+        const int gap = static_cast<int>(messageGap.count());
+        QTest::newRow("the first message goes at once") << QList<int>{} << 0 << 0;
+        QTest::newRow("right after a write, the whole gap") << QList<int>{0} << 0 << gap;
+        QTest::newRow("part way, the rest") << QList<int>{0} << 20 << gap - 20;
+        QTest::newRow("a moment before its end") << QList<int>{0} << gap - 1 << 1;
+        QTest::newRow("at its end, none") << QList<int>{0} << gap << 0;
+        QTest::newRow("long after, none") << QList<int>{0} << 10 * gap << 0;
+        QTest::newRow("from the last of several writes") << QList<int>{0, 30} << 40 << gap - 10;
+    }
+
+    void waitsForTheGapAfterTheLastWrite()
+    {
+        QFETCH(QList<int>, writesAt);
+        QFETCH(int, askedAt);
+        QFETCH(int, wait);
+        // The pacer's own clock is the steady clock; this one moves only when told.
+        MessagePacer::Clock::time_point now{};
+        MessagePacer pacer([&now] { return now; });
+        for (const int at : writesAt) {
+            now = MessagePacer::Clock::time_point{} + std::chrono::milliseconds(at);
+            pacer.written();
+        }
+        now = MessagePacer::Clock::time_point{} + std::chrono::milliseconds(askedAt);
+        QCOMPARE(std::chrono::duration_cast<std::chrono::microseconds>(pacer.wait()),
+                 std::chrono::microseconds(std::chrono::milliseconds(wait)));
+    }
+
+    // The window's queue: in order, a message after its pause, other steps in their turn.
+    void pacedSendsKeepTheirOrderAndThePause()
+    {
+        MessagePacer::Clock::time_point now{};
+        PacedSends sends([&now] { return now; });
+        QStringList ran;
+        const auto message = [&](const QString &name) {
+            return PacedSends::Step{[&ran, &sends, name] {
+                                        ran << name;
+                                        sends.written();
+                                    },
+                                    [&ran, name](const QString &why) {
+                                        ran << name + ": " + why;
+                                    }};
+        };
+        sends.run(message("first"));
+        QCOMPARE(ran, QStringList{"first"});
+        sends.run(message("second"));
+        sends.run({[&ran] { ran << "close"; }, {}, false});
+        sends.run(message("third"));
+        QCOMPARE(ran, QStringList{"first"}); // the pause has not begun to pass
+        now += messageGap - 1ms;
+        QTest::qWait(20);
+        QCOMPARE(ran, QStringList{"first"});
+        now += 1ms;
+        QTRY_COMPARE(ran, (QStringList{"first", "second", "close"}));
+        now += messageGap;
+        QTRY_COMPARE(ran, (QStringList{"first", "second", "close", "third"}));
+
+        sends.run(message("fourth"));
+        sends.run(message("fifth"));
+        sends.dropWaiting("gone");
+        now += messageGap;
+        QTest::qWait(20);
+        QCOMPARE(ran.mid(4), (QStringList{"fourth: gone", "fifth: gone"}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestMessagePacer)
+#include "tst_messagepacer.moc"
