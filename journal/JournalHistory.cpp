@@ -16,7 +16,9 @@ JournalHistory readJournalHistory(QIODevice &file)
     if (line.isEmpty())
         return history;
     history.empty = false;
-    history.journal = line == header || line == header.chopped(1) + "\r\n";
+    // The header alone, cut before its line end, is still the header.
+    const QByteArray names = header.chopped(1);
+    history.journal = line == header || line == names + "\r\n" || line == names;
     for (; !line.isEmpty(); line = file.readLine()) {
         history.endsWithLineBreak = line.endsWith('\n');
         const QRegularExpressionMatch match = rowStart.match(QString::fromUtf8(line));

@@ -6,6 +6,7 @@
 #include <QCommandLineParser>
 
 #include <cstdio>
+#include <cstdlib>
 
 QString journalOption(const QCoreApplication &app)
 {
@@ -22,6 +23,10 @@ QString journalOption(const QCoreApplication &app)
         QStringLiteral("FILE"));
     parser.addOption(journal);
     parser.process(app);
+    if (parser.isSet(journal) && parser.value(journal).isEmpty()) {
+        std::fprintf(stderr, "rs232-tester: %s\n", qPrintable(emptyJournalText()));
+        std::exit(2);
+    }
     return parser.value(journal);
 }
 
@@ -31,6 +36,8 @@ std::unique_ptr<Journal> startJournal(const QString &path)
     if (!opened.journal) {
         std::fprintf(stderr, "rs232-tester: %s\n", qPrintable(opened.error));
         showErrorBox(nullptr, opened.error);
+    } else if (const QString notice = opened.journal->notice(); !notice.isEmpty()) {
+        std::fprintf(stderr, "rs232-tester: warning: %s\n", qPrintable(notice));
     }
     return std::move(opened.journal);
 }
@@ -39,7 +46,8 @@ void recordMessages(TForm1 &window, Journal &journal)
 {
     QObject::connect(&window, &TForm1::messageAttempted, &window,
                      [&window, &journal](const SentMessage &message, const QString &error) {
-                         if (!journal.record(message, error))
-                             showErrorBox(&window, journal.lastError());
+                         journal.record(message, error);
+                         if (const QString notice = journal.notice(); !notice.isEmpty())
+                             showErrorBox(&window, notice);
                      });
 }

@@ -12,13 +12,14 @@ class TForm1;
 // rs232-tester --journal FILE: a row in FILE for every message the window tries to send.
 
 // The journal that the command line names, empty for none. Takes --help and --version too,
-// and ends the program on an unknown option, as Qt's programs do.
+// and ends the program on an unknown option, as Qt's programs do, and on an empty file name
+// (status 2).
 QString journalOption(const QCoreApplication &app);
 
 // Opens the journal at `path`; when it cannot be opened, shows why, on standard error and in
 // the error box, and returns none.
 std::unique_ptr<Journal> startJournal(const QString &path);
 
-// Records each message that `window` tries to send in `journal`; a row that cannot be
-// written is shown in the error box.
+// Records each message that `window` tries to send in `journal`; a journal that cannot be
+// written is shown in the error box, once, and again when it is written again.
 void recordMessages(TForm1 &window, Journal &journal);

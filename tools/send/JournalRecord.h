@@ -14,5 +14,6 @@
 OpenedJournal openJournal(const QString &path);
 
 // Records `message` and its outcome (`error`, empty when it was sent) in `journal`, when there
-// is one. A row that cannot be written is a warning on standard error; the sending goes on.
+// is one. A journal that cannot be written is a warning on standard error, once, and another
+// when it is written again; the sending goes on.
 void record(Journal *journal, const SentMessage &message, const QString &error);

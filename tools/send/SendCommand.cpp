@@ -1,6 +1,7 @@
 #include "SendCommand.h"
 
 #include "Channels.h"
+#include "Journal.h"
 #include "SendRequest.h"
 
 #include <QCommandLineParser>
@@ -185,8 +186,12 @@ SendCommand parseSendCommand(const QStringList &arguments)
     }
     if (command.kind != SendCommand::UsageError && parser.isSet(options.port))
         command.port = parser.value(options.port);
-    if (command.kind != SendCommand::UsageError)
+    if (command.kind != SendCommand::UsageError) {
         command.journal = parser.value(options.journal);
+        // An empty name would send with no journal kept, which the caller asked for.
+        if (parser.isSet(options.journal) && command.journal.isEmpty())
+            return usage(emptyJournalText());
+    }
     if (command.kind != SendCommand::UsageError && parser.isSet(options.reconnect)) {
         command.reconnect = reconnectTime(parser.value(options.reconnect));
         if (!command.reconnect)
