@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <fcntl.h>
 #include <future>
 #include <sys/resource.h>
@@ -525,6 +526,28 @@ private Q_SLOTS:
         QCOMPARE(text.left(full.size()), full);
         QVERIFY(text.mid(full.size()).endsWith(",Clear all,,,,,,,,,,,,,,,,,11,sent\n"));
         QCOMPARE(text.count('\n'), 2 + written);
+    }
+
+    // | head that has gone: a write fails (EPIPE) rather than end the program (SIGPIPE).
+    void aJournalOnAPipeWithoutReaderFailsItsRows()
+    {
+        int ends[2];
+        QCOMPARE(::pipe(ends), 0);
+        ::close(ends[0]);
+        std::fflush(stdout);
+        const int output = ::dup(STDOUT_FILENO);
+        ::dup2(ends[1], STDOUT_FILENO);
+        ::close(ends[1]);
+        std::unique_ptr<Journal> journal = journalAt("-");
+        const bool recorded = journal && journal->record(clearAllSend(), {});
+        const QString rowNotice = journal ? journal->notice() : QString();
+        ::dup2(output, STDOUT_FILENO);
+        ::close(output);
+        QVERIFY(journal);
+        QVERIFY(!recorded);
+        QCOMPARE(journal->lastError(),
+                 QString("Cannot write the journal standard output: Broken pipe."));
+        QCOMPARE(rowNotice, QString()); // the header's failure said it already
     }
 
     // Two writers in one program, each with a journal of its own on one file: flock's lock

@@ -89,6 +89,9 @@ private Q_SLOTS:
             << QStringList{"--journal", "j.csv", "--clear"} << "send messages=11 journal=j.csv";
         QTest::newRow("a journal while playing")
             << QStringList{"--play", "a", "--journal", "-"} << "play journal=- play=a";
+        QTest::newRow("an empty journal name, which would keep none")
+            << QStringList{"--journal", "", "U1=1"}
+            << "usage: --journal takes a file name, or - for standard output.";
         QTest::newRow("list with a journal") << QStringList{"--list", "--journal", "j.csv"}
                                              << "usage: --list sends nothing; give it alone.";
         QTest::newRow("list with a value")
