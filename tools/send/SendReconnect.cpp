@@ -2,6 +2,7 @@
 #include "SystemPorts.h"
 
 #include "Reconnect.h"
+#include "ShownText.h"
 #include "TBlockSerial.h"
 
 #include <cstdio>
@@ -16,7 +17,7 @@ LinkReconnect::LinkReconnect(const TBlockSerial &link, std::chrono::milliseconds
         std::fprintf(stderr,
                      "rs232-send: warning: --reconnect: the adapter of %s cannot be told from "
                      "another, so it is not opened again after an unplug.\n",
-                     qPrintable(link.portName()));
+                     qPrintable(shownText(link.portName())));
 }
 
 bool LinkReconnect::again(TBlockSerial &link)
