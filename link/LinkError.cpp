@@ -10,8 +10,8 @@ namespace {
 QString portLabel(const LinkError &error)
 {
     return error.device.isEmpty() || error.device == error.port
-               ? shownText(error.port)
-               : QStringLiteral("%1 (%2)").arg(shownText(error.port), shownText(error.device));
+               ? shownPath(error.port)
+               : QStringLiteral("%1 (%2)").arg(shownPath(error.port), shownPath(error.device));
 }
 
 // What went wrong on opening, after "Cannot open port …: ".

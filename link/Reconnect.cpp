@@ -55,7 +55,7 @@ ReconnectResult reconnect(const QString &portName, const AdapterIdentity &identi
         } else if (there.known()) {
             return {ReconnectOutcome::DifferentAdapter,
                     QStringLiteral("A different adapter is on %1 now; nothing was written to it.")
-                        .arg(shownText(portName))};
+                        .arg(shownPath(portName))};
         }
         const Clock::time_point at = now();
         if (at >= deadline)

@@ -52,8 +52,8 @@ QString portLabel(const QString &portName, const QString &devicePath)
 {
     const QString device = systemport::shownName(devicePath);
     return device == portName || device.isEmpty()
-               ? shownText(portName)
-               : QStringLiteral("%1 (%2)").arg(shownText(portName), shownText(device));
+               ? shownPath(portName)
+               : QStringLiteral("%1 (%2)").arg(shownPath(portName), shownPath(device));
 }
 
 bool TBlockSerial::open(const QString &portName)

@@ -1,6 +1,6 @@
 #include "JournalRecord.h"
 
-#include <cstdio>
+#include "Terminal.h"
 
 OpenedJournal openJournal(const QString &path)
 {
@@ -8,7 +8,7 @@ OpenedJournal openJournal(const QString &path)
         return {};
     OpenedJournal opened = Journal::open(path);
     if (opened.journal && !opened.journal->notice().isEmpty())
-        std::fprintf(stderr, "rs232-send: warning: %s\n", qPrintable(opened.journal->notice()));
+        printError(QStringLiteral("rs232-send: warning: ") + opened.journal->notice());
     return opened;
 }
 
@@ -18,5 +18,5 @@ void record(Journal *journal, const SentMessage &message, const QString &error)
         return;
     journal->record(message, error);
     if (const QString notice = journal->notice(); !notice.isEmpty())
-        std::fprintf(stderr, "rs232-send: warning: %s\n", qPrintable(notice));
+        printError(QStringLiteral("rs232-send: warning: ") + notice);
 }

@@ -1,12 +1,14 @@
 #include "SendExit.h"
 
+#include "Terminal.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 int fail(int status, const QString &message)
 {
-    std::fprintf(stderr, "rs232-send: %s\n", qPrintable(message));
+    printError(QStringLiteral("rs232-send: ") + message);
     return status;
 }
 
