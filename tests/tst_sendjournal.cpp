@@ -317,7 +317,8 @@ private Q_SLOTS:
         send.start(RS232_SEND, {"--port", device.slavePath(), "--journal", journal, "--play",
                                 series, "--every", "200ms"});
         QVERIFY(send.waitForStarted());
-        // Steps 2 to 4 find the journal full: one warning for them all.
+        // Steps 2 and 3 find the journal full (step 4 goes out after row 3 failed): one
+        // warning for them all.
         const QByteArray firstSteps = countingBytes(4);
         QCOMPARE(device.read(firstSteps.size(), 20'000ms), firstSteps);
         send.setReadChannel(QProcess::StandardError);
@@ -334,7 +335,7 @@ private Q_SLOTS:
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
         const QStringList rows = rowsWithoutTimes(fileContents(journal));
         const qsizetype lost = 20 - rows.size();
-        QVERIFY2(lost >= 3 && lost < 19, qPrintable(rows.join('\n')));
+        QVERIFY2(lost >= 2 && lost < 19, qPrintable(rows.join('\n')));
         QCOMPARE(run.err, QString("rs232-send: warning: The journal %1 is written again; %2 %3 "
                                   "left out of it.\n")
                               .arg(journal)
