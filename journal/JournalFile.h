@@ -18,9 +18,11 @@ struct OpenedJournalFile
 class JournalFile
 {
 public:
-    // `path` opened to append to, created when missing; "-" is standard output. Anything but
-    // a regular file is refused without waiting: a FIFO or a device would hold the program
-    // until something reads it, or take rows that no one keeps.
+    // `path` opened to append to, created when missing; "-" is standard output, on which a
+    // reader that has gone fails the write (EPIPE) instead of ending the program (SIGPIPE is
+    // ignored from then on). Anything but a regular file is refused without waiting: a FIFO
+    // or a device would hold the program until something reads it, or take rows that no one
+    // keeps.
     static OpenedJournalFile open(const QString &path);
     ~JournalFile();
 

@@ -147,6 +147,21 @@ private Q_SLOTS:
                 "No port is open."}));
     }
 
+    // An empty name would start the window with no journal kept, which the operator asked for.
+    void anEmptyJournalNameIsAUsageError()
+    {
+        QProcess tester;
+        tester.start(RS232_TESTER, {"-platform", "offscreen", "--journal", ""});
+        QVERIFY(tester.waitForFinished(20'000));
+        QCOMPARE(tester.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(tester.exitCode(), 2);
+        // Qt may warn of its own first, such as of a missing runtime folder.
+        const QString err = QString::fromUtf8(tester.readAllStandardError());
+        QVERIFY2(err.endsWith("rs232-tester: --journal takes a file name, or - for standard "
+                              "output.\n"),
+                 qPrintable(err));
+    }
+
     void aJournalThatCannotBeOpenedStopsTheStart_data()
     {
         QTest::addColumn<QString>("name");
