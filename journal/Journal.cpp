@@ -1,12 +1,11 @@
 #include "Journal.h"
 
+#include "JournalFile.h"
 #include "JournalFormat.h"
 #include "JournalHistory.h"
 #include "SystemText.h"
 
-#include <QFileInfo>
-
-#include <cstdio>
+#include <QFile>
 
 using std::chrono::milliseconds;
 
@@ -21,31 +20,78 @@ JournalClock systemJournalClock()
             }};
 }
 
+QString emptyJournalText()
+{
+    return QStringLiteral("--journal takes a file name, or - for standard output.");
+}
+
+namespace {
+
+// The journal's lock, from here to the end of the scope.
+class HeldLock
+{
+public:
+    explicit HeldLock(JournalFile &file)
+        : m_file(file)
+        , m_held(file.lock())
+    {}
+    ~HeldLock() { m_file.unlock(); }
+    HeldLock(const HeldLock &) = delete;
+    HeldLock &operator=(const HeldLock &) = delete;
+    bool held() const { return m_held; }
+
+private:
+    JournalFile &m_file;
+    bool m_held;
+};
+
+QString leftOutText()
+{
+    return QStringLiteral(" The sending goes on; its rows are left out of the journal until it "
+                          "can be written again.");
+}
+
+QString writtenAgainText(const QString &name, long long leftOut)
+{
+    return leftOut == 1
+               ? QStringLiteral("The journal %1 is written again; 1 row was left out of it.")
+                     .arg(name)
+               : QStringLiteral("The journal %1 is written again; %2 rows were left out of it.")
+                     .arg(name)
+                     .arg(leftOut);
+}
+
+} // namespace
+
 Journal::Journal(JournalClock clock)
     : m_clock(std::move(clock))
 {}
+
+Journal::~Journal() = default;
 
 OpenedJournal Journal::open(const QString &path, JournalClock clock, JournalDialect dialect)
 {
     std::unique_ptr<Journal> journal(new Journal(std::move(clock)));
     const bool toStandardOutput = path == QLatin1String("-");
     journal->m_name = toStandardOutput ? QStringLiteral("standard output") : path;
-    // Unbuffered: each row is one write of the system, done before record() returns.
-    QIODevice::OpenMode mode = QIODevice::WriteOnly | QIODevice::Unbuffered;
-    // A pipe or a device is written at its end anyway, and cannot seek to it.
-    const QFileInfo file(path);
-    if (!toStandardOutput && (!file.exists() || file.isFile()))
-        mode |= QIODevice::Append;
-    journal->m_file.setFileName(path);
-    const bool opened =
-        toStandardOutput ? journal->m_file.open(fileno(stdout), mode) : journal->m_file.open(mode);
-    if (!opened)
-        return {nullptr, QStringLiteral("Cannot open the journal %1: %2")
-                             .arg(journal->m_name, sentence(journal->m_file.errorString()))};
+    OpenedJournalFile opened = JournalFile::open(path);
+    if (!opened.file)
+        return {
+            nullptr,
+            QStringLiteral("Cannot open the journal %1: %2").arg(journal->m_name, opened.error)};
+    journal->m_file = std::move(opened.file);
+    JournalFile &file = *journal->m_file;
 
+    // Held from the look at the file to its header, so that of two programs that start one
+    // journal at once, one writes the header and the other sees it.
+    const HeldLock lock(file);
+    if (!lock.held())
+        return {
+            nullptr,
+            QStringLiteral("Cannot lock the journal %1: %2").arg(journal->m_name, file.error())};
     JournalHistory history;
-    // Only a file with something in it is read: a pipe or a terminal has nothing to say.
-    if (!toStandardOutput && journal->m_file.size() > 0) {
+    // Only a file is read: a pipe or a terminal has nothing to say.
+    if (file.isRegular()) {
         QFile existing(path);
         if (!existing.open(QIODevice::ReadOnly))
             return {nullptr, QStringLiteral("Cannot read the journal %1: %2")
@@ -62,9 +108,14 @@ OpenedJournal Journal::open(const QString &path, JournalClock clock, JournalDial
         dialect.byteOrderMark = false;
     journal->m_dialect = history.dialect.value_or(dialect);
     const QByteArray mark = dialect.byteOrderMark ? QByteArray(utf8ByteOrderMark) : QByteArray();
-    if (history.empty && !journal->write(mark + journalHeader(journal->m_dialect)))
-        return {nullptr, journal->lastError()};
-    journal->m_lineBreakOwed = !history.endsWithLineBreak;
+    if (history.empty && !journal->append(mark + journalHeader(journal->m_dialect))) {
+        // A file that cannot take its header stops the program before anything is sent; a
+        // stream whose reader has gone (| true) is a warning, and the sending goes on.
+        if (file.isRegular())
+            return {nullptr, journal->lastError()};
+        journal->m_notice = journal->m_lastError + leftOutText();
+        journal->m_leftOut = 1;
+    }
     if (history.start) {
         const milliseconds sinceStart(history.start->msecsTo(journal->m_clock.now()));
         journal->m_start = Mark{journal->m_clock.steady(), std::max(sinceStart, history.lastT)};
@@ -86,20 +137,36 @@ bool Journal::record(const SentMessage &message, const QString &error,
     const QDateTime time =
         m_clock.now().addMSecs(-std::chrono::round<milliseconds>(now - steady).count());
     const JournalRow row{m_start->t + since, time, message, error};
-    QByteArray line = journalLine(row, m_dialect);
-    if (m_lineBreakOwed)
-        line.prepend(m_dialect.lineEnd);
-    if (!write(line))
-        return false;
-    m_lineBreakOwed = false;
-    return true;
+    const bool written = write(journalLine(row, m_dialect));
+    if (written)
+        m_notice = m_leftOut == 0 ? QString() : writtenAgainText(m_name, m_leftOut);
+    else if (m_leftOut == 0)
+        m_notice = m_lastError + leftOutText();
+    else
+        m_notice.clear();
+    m_leftOut = written ? 0 : m_leftOut + 1;
+    return written;
 }
 
 bool Journal::write(const QByteArray &line)
 {
-    if (m_file.write(line) == line.size())
+    const HeldLock lock(*m_file);
+    if (!lock.held()) {
+        m_lastError = QStringLiteral("Cannot lock the journal %1: %2").arg(m_name, m_file->error());
+        return false;
+    }
+    return append(line);
+}
+
+bool Journal::append(const QByteArray &line)
+{
+    // Whatever cut the file short, this program or another, the row starts on a line of its
+    // own rather than finish someone else's.
+    const bool ownLine = !m_lineBreakOwed && m_file->endsWithLineBreak();
+    const JournalFile::Append done = m_file->append(ownLine ? line : m_dialect.lineEnd + line);
+    m_lineBreakOwed = done == JournalFile::Append::Part;
+    if (done == JournalFile::Append::Whole)
         return true;
-    m_lastError = QStringLiteral("Cannot write the journal %1: %2")
-                      .arg(m_name, sentence(m_file.errorString()));
+    m_lastError = QStringLiteral("Cannot write the journal %1: %2").arg(m_name, m_file->error());
     return false;
 }

@@ -15,7 +15,13 @@ std::optional<JournalDialect> headerDialect(QByteArray line)
     dialect.byteOrderMark = line.startsWith(utf8ByteOrderMark);
     if (dialect.byteOrderMark)
         line.remove(0, qsizetype(sizeof utf8ByteOrderMark) - 1);
-    dialect.lineEnd = line.endsWith("\r\n") ? "\r\n" : "\n";
+    if (line.endsWith('\n')) {
+        dialect.lineEnd = line.endsWith("\r\n") ? "\r\n" : "\n";
+    } else {
+        // The header alone, cut before its line end, is still the header.
+        dialect.lineEnd = systemJournalDialect().lineEnd;
+        line += dialect.lineEnd;
+    }
     for (const char separator : {',', ';', '\t'}) {
         dialect.separator = separator;
         if (line == journalHeader(dialect))
@@ -43,7 +49,8 @@ JournalHistory readJournalHistory(QIODevice &file)
         QStringLiteral(
             "^(\\d{1,12}(?:\\.\\d+)?)%1(\\d{4}-\\d\\d-\\d\\dT[0-9:.]+(?:Z|[+-]\\d\\d:\\d\\d))%1")
             .arg(separator));
-    for (line = file.readLine(); !line.isEmpty(); line = file.readLine()) {
+    // From the header on, so that a header without its line end is known to lack it.
+    for (; !line.isEmpty(); line = file.readLine()) {
         history.endsWithLineBreak = line.endsWith('\n');
         const QRegularExpressionMatch match = rowStart.match(QString::fromUtf8(line));
         if (!match.hasMatch())

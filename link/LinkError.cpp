@@ -1,14 +1,17 @@
 #include "LinkError.h"
 
+#include "ShownText.h"
 #include "SystemText.h"
 
 namespace {
 
+// The name as the operator typed it, full-width digits and all, with a line break or an escape
+// sequence in it shown escaped.
 QString portLabel(const LinkError &error)
 {
     return error.device.isEmpty() || error.device == error.port
-               ? error.port
-               : QStringLiteral("%1 (%2)").arg(error.port, error.device);
+               ? shownPath(error.port)
+               : QStringLiteral("%1 (%2)").arg(shownPath(error.port), shownPath(error.device));
 }
 
 // What went wrong on opening, after "Cannot open port …: ".

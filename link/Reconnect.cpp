@@ -1,6 +1,7 @@
 #include "Reconnect.h"
 #include "SystemPorts.h"
 
+#include "ShownText.h"
 #include "SystemPort.h"
 
 #include <thread>
@@ -54,7 +55,7 @@ ReconnectResult reconnect(const QString &portName, const AdapterIdentity &identi
         } else if (there.known()) {
             return {ReconnectOutcome::DifferentAdapter,
                     QStringLiteral("A different adapter is on %1 now; nothing was written to it.")
-                        .arg(portName)};
+                        .arg(shownPath(portName))};
         }
         const Clock::time_point at = now();
         if (at >= deadline)

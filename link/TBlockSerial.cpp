@@ -1,5 +1,6 @@
 #include "TBlockSerial.h"
 
+#include "ShownText.h"
 #include "SystemPort.h"
 
 namespace {
@@ -50,8 +51,9 @@ bool TBlockSerial::fail(LinkError::Code code, const QString &reason)
 QString portLabel(const QString &portName, const QString &devicePath)
 {
     const QString device = systemport::shownName(devicePath);
-    return device == portName || device.isEmpty() ? portName
-                                                  : QStringLiteral("%1 (%2)").arg(portName, device);
+    return device == portName || device.isEmpty()
+               ? shownPath(portName)
+               : QStringLiteral("%1 (%2)").arg(shownPath(portName), shownPath(device));
 }
 
 bool TBlockSerial::open(const QString &portName)

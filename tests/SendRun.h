@@ -15,7 +15,9 @@ struct Run
 // Waits for a started process and takes what it printed.
 inline Run finishedRun(QProcess &process)
 {
-    if (!process.waitForFinished(10'000))
+    // A process that ended while the test waited for something else has no finish to wait for.
+    if (process.error() == QProcess::FailedToStart ||
+        (process.state() != QProcess::NotRunning && !process.waitForFinished(10'000)))
         return {};
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
             QString::fromUtf8(process.readAllStandardOutput()),

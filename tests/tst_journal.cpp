@@ -5,13 +5,21 @@
 #include "JournalFiles.h"
 #include "JournalFormat.h"
 #include "JournalHistory.h"
+#include "SmallDisk.h"
 
 #include <QBuffer>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
+#include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <future>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using std::chrono::milliseconds;
 using namespace std::chrono_literals;
@@ -61,6 +69,47 @@ std::unique_ptr<Journal> journalAt(const QString &path, JournalClock clock = sys
     if (!opened.journal)
         qWarning("%s", qPrintable(opened.error));
     return std::move(opened.journal);
+}
+
+// This process may write files up to `bytes` long while it lasts; a write past that fails
+// (EFBIG) instead of ending the process.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(qint64 bytes)
+        : m_signal(std::signal(SIGXFSZ, SIG_IGN))
+    {
+        getrlimit(RLIMIT_FSIZE, &m_before);
+        rlimit limited = m_before;
+        limited.rlim_cur = static_cast<rlim_t>(bytes);
+        setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_before);
+        std::signal(SIGXFSZ, m_signal);
+    }
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+
+private:
+    rlimit m_before{};
+    void (*m_signal)(int);
+};
+
+// Writes `path` until the disk it is on is full.
+bool fillUp(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd < 0)
+        return false;
+    const QByteArray block(4096, 'x');
+    ssize_t done = 0;
+    while ((done = ::write(fd, block.constData(), static_cast<std::size_t>(block.size()))) > 0) {
+    }
+    const bool full = done < 0 && errno == ENOSPC;
+    ::close(fd);
+    return full;
 }
 
 } // namespace
@@ -259,6 +308,8 @@ private Q_SLOTS:
         QTest::newRow("a row cut short")
             << ::header + row1 + "91.000,2026-12-24T08:01:31.000+01:00,U2" << false << true
             << "2026-12-24T08:00:00.000+01:00" << 91000 << false;
+        QTest::newRow("the header cut before its line end is still the header")
+            << ::header.chopped(1) << false << true << "" << 0 << false;
         QTest::newRow("a series is not a journal")
             << QByteArray("t,U1\n0,1\n") << false << false << "" << 0 << true;
         QTest::newRow("a header with a column less is not a journal")
@@ -381,6 +432,10 @@ private Q_SLOTS:
             << "Cannot open the journal %1: No such file or directory.";
         QTest::newRow("a folder") << "folder" << QByteArray()
                                   << "Cannot open the journal %1: Is a directory.";
+        QTest::newRow("a FIFO, refused without waiting for a reader")
+            << "fifo" << QByteArray()
+            << "Cannot open the journal %1: it is a FIFO (named pipe), not a regular file. Name "
+               "a file, or - for standard output.";
         QTest::newRow("a series, which a journal must not run into")
             << "series.csv" << QByteArray("t,U1\n0,1\n")
             << "%1 is not a journal: its first line is not the journal's header. Name a new "
@@ -395,6 +450,8 @@ private Q_SLOTS:
         const QString path = dir.filePath(name);
         if (name == "folder")
             QVERIFY(QDir(dir.path()).mkdir(name));
+        else if (name == "fifo")
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
         else if (!contents.isEmpty())
             writeFile(path, contents);
         const OpenedJournal opened = Journal::open(path);
@@ -404,12 +461,140 @@ private Q_SLOTS:
             QCOMPARE(fileContents(path), contents);
     }
 
-    void aJournalThatCannotBeWrittenIsRefusedAtStart()
+    // Looked at, never opened: a device such as a serial port would raise its modem lines.
+    void aDeviceIsRefused()
     {
-        const OpenedJournal opened = Journal::open("/dev/full");
-        QVERIFY(!opened.journal);
-        QCOMPARE(opened.error,
-                 QString("Cannot write the journal /dev/full: No space left on device."));
+        for (const char *device : {"/dev/full", "/dev/null"}) {
+            const OpenedJournal opened = Journal::open(device);
+            QVERIFY(!opened.journal);
+            QCOMPARE(opened.error, QString("Cannot open the journal %1: it is a device, not a "
+                                           "regular file. Name a file, or - for standard output.")
+                                       .arg(device));
+        }
+    }
+
+    void aHeaderCutBeforeItsLineEndGetsRowsOnLinesOfTheirOwn()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("journal.csv");
+        writeFile(path, ::header.chopped(1));
+        TestClock clock;
+        const auto journal = journalAt(path, clock.clock());
+        QVERIFY(journal);
+        QVERIFY(journal->record(clearAllSend(), {}));
+        QCOMPARE(fileContents(path),
+                 ::header +
+                     "0.000,2026-12-24T08:45:00.000+01:00,Clear all,,,,,,,,,,,,,,,,,11,sent\n");
+    }
+
+    // Past the size limit a write stops short, then fails (EFBIG), as on a full disk.
+    void aRowThatCannotBeWrittenWholeLeavesNothingAndTheJournalGoesOn()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("journal.csv");
+        TestClock clock;
+        const auto journal = journalAt(path, clock.clock());
+        QVERIFY(journal);
+        QVERIFY(journal->record(channelSend(1, "1"), {}));
+        const QByteArray before = fileContents(path);
+        {
+            const FileSizeLimit limit(before.size() + 10); // a row needs more
+            QVERIFY(!journal->record(channelSend(1, "2"), {}));
+            QCOMPARE(journal->lastError(),
+                     QString("Cannot write the journal %1: File too large.").arg(path));
+            QCOMPARE(journal->notice(), journal->lastError() +
+                                            " The sending goes on; its rows are left out of the "
+                                            "journal until it can be written again.");
+            QCOMPARE(fileContents(path), before);
+            QVERIFY(!journal->record(channelSend(1, "3"), {}));
+            QCOMPARE(journal->notice(), QString()); // said once
+            QCOMPARE(fileContents(path), before);
+        }
+        QVERIFY(journal->record(channelSend(1, "4"), {}));
+        QCOMPARE(journal->notice(),
+                 QString("The journal %1 is written again; 2 rows were left out of it.").arg(path));
+        QVERIFY(journal->record(channelSend(1, "5"), {}));
+        QCOMPARE(journal->notice(), QString());
+        QCOMPARE(journalRows(fileContents(path), 3, 1), (QStringList{"1", "4", "5"}));
+        QCOMPARE(fileContents(path).count('\n'), 4);
+    }
+
+    // A real full disk: a small tmpfs of a mount namespace of its own. The rows that fit in
+    // the journal's last block go in; the one that needs a new block stops short, is taken
+    // back, and says why; once there is space again, the rows go on, whole.
+    void aFullDiskNamesItselfAndLeavesNoCutRow()
+    {
+        SmallDisk disk;
+        QVERIFY2(disk.error.isEmpty(), qPrintable(disk.error));
+        const QString path = disk.path("journal.csv");
+        const auto journal = journalAt(path);
+        QVERIFY(journal);
+        QVERIFY(fillUp(disk.path("filler")));
+        int written = 0;
+        while (journal->record(channelSend(2, "12.5"), {}))
+            QVERIFY2(++written < 100, "the disk never filled");
+        QVERIFY(written > 0);
+        QCOMPARE(journal->lastError(),
+                 QString("Cannot write the journal %1: No space left on device.").arg(path));
+        QVERIFY(journal->notice().startsWith(journal->lastError()));
+        const QByteArray full = fileContents(path);
+        QVERIFY(full.endsWith('\n'));
+        QCOMPARE(full.count('\n'), 1 + written);
+
+        QVERIFY(QFile::remove(disk.path("filler")));
+        QVERIFY2(journal->record(clearAllSend(), {}), qPrintable(journal->lastError()));
+        QCOMPARE(journal->notice(),
+                 QString("The journal %1 is written again; 1 row was left out of it.").arg(path));
+        const QByteArray text = fileContents(path);
+        QCOMPARE(text.left(full.size()), full);
+        QVERIFY(text.mid(full.size()).endsWith(",Clear all,,,,,,,,,,,,,,,,,11,sent\n"));
+        QCOMPARE(text.count('\n'), 2 + written);
+    }
+
+    // | head that has gone: a write fails (EPIPE) rather than end the program (SIGPIPE).
+    void aJournalOnAPipeWithoutReaderFailsItsRows()
+    {
+        int ends[2];
+        QCOMPARE(::pipe(ends), 0);
+        ::close(ends[0]);
+        std::fflush(stdout);
+        const int output = ::dup(STDOUT_FILENO);
+        ::dup2(ends[1], STDOUT_FILENO);
+        ::close(ends[1]);
+        std::unique_ptr<Journal> journal = journalAt("-");
+        const bool recorded = journal && journal->record(clearAllSend(), {});
+        const QString rowNotice = journal ? journal->notice() : QString();
+        ::dup2(output, STDOUT_FILENO);
+        ::close(output);
+        QVERIFY(journal);
+        QVERIFY(!recorded);
+        QCOMPARE(journal->lastError(),
+                 QString("Cannot write the journal standard output: Broken pipe."));
+        QCOMPARE(rowNotice, QString()); // the header's failure said it already
+    }
+
+    // Two writers in one program, each with a journal of its own on one file: flock's lock
+    // belongs to the open file, so they keep each other out as two programs do.
+    void twoJournalsOnOneNewFileWriteOneHeader()
+    {
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            QTemporaryDir dir;
+            const QString path = dir.filePath("journal.csv");
+            std::atomic<int> ready{0};
+            const auto writer = [&] {
+                ++ready;
+                while (ready < 2) {
+                }
+                const auto journal = journalAt(path);
+                return journal && journal->record(clearAllSend(), {});
+            };
+            std::future<bool> other = std::async(std::launch::async, writer);
+            const bool mine = writer();
+            QVERIFY(mine && other.get());
+            const QByteArray text = fileContents(path);
+            QCOMPARE(text.count("t,time,message,"), 1);
+            QCOMPARE(text.count(",Clear all,"), 2);
+        }
     }
 
     // A full disk, as the system reports it: past the size limit a write fails (EFBIG).
@@ -419,15 +604,11 @@ private Q_SLOTS:
         const QString path = dir.filePath("journal.csv");
         const auto journal = journalAt(path);
         QVERIFY(journal);
-        rlimit before{};
-        QCOMPARE(getrlimit(RLIMIT_FSIZE, &before), 0);
-        const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limited = before;
-        limited.rlim_cur = static_cast<rlim_t>(::header.size());
-        QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
-        const bool recorded = journal->record(clearAllSend(), {});
-        setrlimit(RLIMIT_FSIZE, &before);
-        std::signal(SIGXFSZ, previous);
+        bool recorded = false;
+        {
+            const FileSizeLimit limit(::header.size());
+            recorded = journal->record(clearAllSend(), {});
+        }
         QVERIFY(!recorded);
         QCOMPARE(journal->lastError(),
                  QString("Cannot write the journal %1: File too large.").arg(path));

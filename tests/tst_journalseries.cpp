@@ -137,6 +137,15 @@ private Q_SLOTS:
         QTest::newRow("a journal's column named twice")
             << QByteArray("U1,outcome,outcome\n1,,\n")
             << "row 1, column 3: outcome is named twice.";
+        QTest::newRow("every row skipped: how many, and why")
+            << header + row("0.000", "U1", {"U1=1"}, "No port is open.") +
+                   row("1.000", "U1", {"U1=2"}, "\"Cannot write, gone.\"")
+            << "all 2 rows were skipped, as none was sent then; nothing is left to play. The "
+               "first: row 2 skipped: it was not sent: No port is open.";
+        QTest::newRow("the one row skipped")
+            << header + row("0.000", "Clear all", {}, "No port is open.")
+            << "its one row was skipped, as it was not sent then; nothing is left to play. The "
+               "first: row 2 skipped: it was not sent: No port is open.";
         QTest::newRow("without a message column, a header still needs a channel")
             << QByteArray("t,bytes,outcome\n0,,sent\n")
             << "row 1, column 1: the header names no channel.";

@@ -42,6 +42,15 @@ private Q_SLOTS:
             << console << open + "it is not a serial port, but the console.";
         QTest::newRow("not serial") << failure(Code::NotSerial, "NUL", "NUL")
                                     << "Cannot open port NUL: it is not a serial port.";
+        QTest::newRow("a line break in the name, shown escaped as a cell is")
+            << failure(Code::NoSuchPort, "/dev/tty\nS0\x1b[2J", "/dev/tty\nS0\x1b[2J")
+            << "Cannot open port /dev/tty\\x0aS0\\x1b[2J: there is no such port.";
+        QTest::newRow("backslashes, as Windows' names have them, stay single")
+            << failure(Code::NoSuchPort, "\\\\.\\COM42", "\\\\.\\COM42")
+            << "Cannot open port \\\\.\\COM42: there is no such port.";
+        QTest::newRow("full-width digits, shown as typed")
+            << failure(Code::NoSuchPort, "COM５", "COM５")
+            << "Cannot open port COM５: there is no such port.";
         LinkError group = failure(Code::Denied);
         group.group = "dialout";
         group.owner = "root";

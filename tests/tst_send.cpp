@@ -189,6 +189,11 @@ private Q_SLOTS:
         QCOMPARE(run.exitCode, 1);
         QVERIFY2(run.err.contains("/dev/rs232-tester-missing") && run.err.contains("no such port"),
                  qPrintable(run.err));
+        // A name with a line break in it is one line of error still, the break escaped.
+        const Run broken = runSend({"--port", "/dev/rs232-tester\nmissing", "U1=1"});
+        QCOMPARE(broken.exitCode, 1);
+        QCOMPARE(broken.err, QString("rs232-send: Cannot open port /dev/rs232-tester\\x0amissing: "
+                                     "there is no such port.\n"));
     }
 
     // Anything that writes names its port: the first the system lists may be another device.

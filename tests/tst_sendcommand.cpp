@@ -121,6 +121,9 @@ private Q_SLOTS:
         QTest::newRow("a journal while playing")
             << QStringList{"--play", "a", "--journal", "-", "--port", "p"}
             << "play port=p journal=- play=a";
+        QTest::newRow("an empty journal name, which would keep none")
+            << QStringList{"--journal", "", "U1=1", "--port", "p"}
+            << "usage: --journal takes a file name, or - for standard output.";
         QTest::newRow("list with a journal") << QStringList{"--list", "--journal", "j.csv"}
                                              << "usage: --list sends nothing; give it alone.";
         QTest::newRow("list with a value")

@@ -9,6 +9,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
+#include <memory>
+#include <sys/resource.h>
+#include <unistd.h>
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -75,6 +80,53 @@ bool sameGaps(const QList<double> &times, const QList<double> &others)
     }
     return true;
 }
+
+enum class Closed
+{
+    Output, // standard output is a pipe whose reader has gone
+    Error,  // standard error is
+    ErrorFd // standard error is no file at all
+};
+
+// rs232-send with one of its streams closed before it starts, as `| true` leaves it once
+// true has ended; the other streams are the test's.
+Run runClosed(const QStringList &arguments, Closed closed)
+{
+    QProcess process;
+    process.setChildProcessModifier([closed] {
+        const int target = closed == Closed::Output ? STDOUT_FILENO : STDERR_FILENO;
+        int ends[2];
+        if (closed == Closed::ErrorFd || ::pipe(ends) != 0) {
+            ::close(target);
+            return;
+        }
+        ::dup2(ends[1], target);
+        ::close(ends[0]);
+        ::close(ends[1]);
+    });
+    process.start(QStringLiteral(RS232_SEND), arguments);
+    return finishedRun(process);
+}
+
+// A series of `steps` rows, U1 counting from 1.
+QByteArray counting(int steps)
+{
+    QByteArray csv = "U1\n";
+    for (int step = 1; step <= steps; ++step)
+        csv += QByteArray::number(step) + '\n';
+    return csv;
+}
+
+QByteArray countingBytes(int steps)
+{
+    QByteArray bytes;
+    for (int step = 1; step <= steps; ++step)
+        bytes += '\0' + QByteArray::number(step);
+    return bytes;
+}
+
+const QString leftOut = QStringLiteral(" The sending goes on; its rows are left out of the "
+                                       "journal until it can be written again.");
 
 } // namespace
 
@@ -303,6 +355,151 @@ private Q_SLOTS:
         QCOMPARE(cfgetospeed(&after), cfgetospeed(&before));
         QCOMPARE(after.c_lflag, before.c_lflag);
         QCOMPARE(device.readFor(), QByteArray());
+    }
+
+    // | head -n 3: the reader takes the header and two rows and goes; every step is still sent.
+    void aJournalOnAPipeThatClosesWarnsOnceAndThePlayGoesOn()
+    {
+        QTemporaryDir dir;
+        const QString series = dir.filePath("series.csv");
+        writeFile(series, counting(20));
+        PtyDevice device;
+        QProcess send;
+        QProcess head;
+        send.setStandardOutputProcess(&head);
+        head.start("head", {"-n", "3"});
+        send.start(RS232_SEND, {"--port", device.slavePath(), "--journal", "-", "--play", series});
+        QCOMPARE(device.expectExactly(countingBytes(20), 20'000ms), QString());
+        const Run run = finishedRun(send);
+        QVERIFY(head.state() == QProcess::NotRunning || head.waitForFinished(10'000));
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QCOMPARE(run.err, "rs232-send: warning: Cannot write the journal standard output: Broken "
+                          "pipe." +
+                              leftOut + '\n');
+        const QStringList lines = QString::fromUtf8(head.readAllStandardOutput()).split('\n');
+        QCOMPARE(lines.size(), 4);
+        QVERIFY2(lines[2].endsWith(",U1,2,,,,,,,,,,,,,,,,00 32,sent"), qPrintable(lines[2]));
+    }
+
+    void aClosedStreamIsNoEnd_data()
+    {
+        QTest::addColumn<QStringList>("arguments"); // %1: the device
+        QTest::addColumn<Closed>("closed");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QByteArray>("sent");
+        QTest::addColumn<QString>("err");
+        QTest::newRow("--journal - | true: the header cannot go, the message does")
+            << QStringList{"--port", "%1", "--journal", "-", "U1=15"} << Closed::Output << 0
+            << QByteArray("\x00"
+                          "15",
+                          3)
+            << "rs232-send: warning: Cannot write the journal standard output: Broken pipe." +
+                   leftOut + '\n';
+        QTest::newRow("--help | true")
+            << QStringList{"--help"} << Closed::Output << 0 << QByteArray() << QString();
+        QTest::newRow("--list | true")
+            << QStringList{"--list"} << Closed::Output << 0 << QByteArray() << QString();
+        QTest::newRow("an error onto a closed pipe: its exit status still tells")
+            << QStringList{"--port", "/nonexistent/port", "U1=1"} << Closed::Error << 1
+            << QByteArray() << QString();
+        QTest::newRow("sending with standard error closed")
+            << QStringList{"--port", "%1", "U1=1"} << Closed::ErrorFd << 0
+            << QByteArray("\x00"
+                          "1",
+                          2)
+            << QString();
+    }
+    void aClosedStreamIsNoEnd()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(Closed, closed);
+        QFETCH(QByteArray, sent);
+        PtyDevice device;
+        arguments.replaceInStrings("%1", device.slavePath());
+        const Run run = runClosed(arguments, closed);
+        QTEST(run.exitCode, "exitCode");
+        QTEST(run.err, "err");
+        QCOMPARE(device.expectExactly(sent), QString());
+    }
+
+    // Several senders that start one new journal at the same moment: one header, every row.
+    void writersAtOnceShareOneJournal()
+    {
+        constexpr int writers = 3;
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            QTemporaryDir dir;
+            const QString journal = dir.filePath("journal.csv");
+            std::vector<std::unique_ptr<PtyDevice>> devices;
+            std::vector<std::unique_ptr<QProcess>> sends;
+            for (int i = 0; i < writers; ++i) {
+                devices.push_back(std::make_unique<PtyDevice>());
+                sends.push_back(std::make_unique<QProcess>());
+                sends.back()->setProgram(RS232_SEND);
+                sends.back()->setArguments(
+                    {"--port", devices.back()->slavePath(), "--journal", journal, "U1=1", "U2=2"});
+            }
+            for (const auto &send : sends)
+                send->start();
+            for (const auto &send : sends) {
+                const Run run = finishedRun(*send);
+                QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+            }
+            const QByteArray text = fileContents(journal);
+            QCOMPARE(text.count("t,time,message,"), 1);
+            QCOMPARE(rowsWithoutTimes(text).size(), 2 * writers);
+            QCOMPARE(text.count(",sent\n"), 2 * writers);
+        }
+    }
+
+    // The journal's disk is full for a while (its size limit, which the test lifts): one
+    // warning, every step sent, a note when it is written again, and the journal still plays.
+    void aJournalThatCannotBeWrittenForAWhileLosesOnlyThoseRows()
+    {
+        QTemporaryDir dir;
+        const QString journal = dir.filePath("journal.csv");
+        const QString series = dir.filePath("series.csv");
+        writeFile(series, counting(20));
+        PtyDevice device;
+        QProcess send;
+        send.setChildProcessModifier([] {
+            std::signal(SIGXFSZ, SIG_IGN);
+            rlimit limit{200, RLIM_INFINITY}; // the header and a row, not two
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        });
+        send.start(RS232_SEND, {"--port", device.slavePath(), "--journal", journal, "--play",
+                                series, "--every", "200ms"});
+        QVERIFY(send.waitForStarted());
+        // Steps 2 and 3 find the journal full (step 4 goes out after row 3 failed): one
+        // warning for them all.
+        const QByteArray firstSteps = countingBytes(4);
+        QCOMPARE(device.read(firstSteps.size(), 20'000ms), firstSteps);
+        send.setReadChannel(QProcess::StandardError);
+        QTRY_VERIFY_WITH_TIMEOUT(send.canReadLine() || send.state() != QProcess::Running, 10'000);
+        const QString warning = QString::fromUtf8(send.readLine());
+        rlimit lifted{RLIM_INFINITY, RLIM_INFINITY};
+        QCOMPARE(::prlimit(static_cast<pid_t>(send.processId()), RLIMIT_FSIZE, &lifted, nullptr),
+                 0);
+        QCOMPARE(warning, "rs232-send: warning: Cannot write the journal " + journal +
+                              ": File too large." + leftOut + '\n');
+        QCOMPARE(device.expectExactly(countingBytes(20).mid(firstSteps.size()), 20'000ms),
+                 QString());
+        const Run run = finishedRun(send);
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        const QStringList rows = rowsWithoutTimes(fileContents(journal));
+        const qsizetype lost = 20 - rows.size();
+        QVERIFY2(lost >= 2 && lost < 19, qPrintable(rows.join('\n')));
+        QCOMPARE(run.err, QString("rs232-send: warning: The journal %1 is written again; %2 %3 "
+                                  "left out of it.\n")
+                              .arg(journal)
+                              .arg(lost)
+                              .arg(lost == 1 ? "row was" : "rows were"));
+        QByteArray kept;
+        for (const QString &row : rows)
+            kept += '\0' + row.section(',', 1, 1).toLatin1();
+        PtyDevice replay;
+        const Run played = runSend({"--port", replay.slavePath(), "--play", journal});
+        QVERIFY2(played.exitCode == 0, qPrintable(played.err));
+        QCOMPARE(replay.expectExactly(kept), QString());
     }
 
     void aDashJournalsOnStandardOutput()

@@ -22,7 +22,7 @@ QStringList shown(const QByteArray &raw, const SeriesOptions &options = {})
     SeriesText text = decodeSeriesText(raw);
     if (!text.error.isEmpty())
         return {QStringLiteral("error: ") + text.error};
-    const Series series = Series::check(text.utf8, options);
+    const Series series = Series::check(std::move(text), options);
     if (!series.ok())
         return {QStringLiteral("error: ") + series.error()};
     QStringList steps;
@@ -62,6 +62,22 @@ private Q_SLOTS:
             << QStringList{"2@0:00 31|0f 32 35 b0"};
         QTest::newRow("UTF-16 BE with BOM")
             << utf16("U1\n7\n", QStringEncoder::Utf16BE) << QStringList{"2@0:00 37"};
+        const QString notUtf16 = "the cell is not UTF-16 text: a character is cut short or is "
+                                 "half of a pair; save it as \"CSV UTF-8\".";
+        QTest::newRow("UTF-16 with an odd number of bytes: the cut cell, at its place")
+            << utf16("U1,U2\r\n1,1.5", QStringEncoder::Utf16LE).chopped(1)
+            << QStringList{"error: row 2, column 2: " + notUtf16};
+        QTest::newRow("UTF-16 cut in its last line end")
+            << utf16("U1\n7\n", QStringEncoder::Utf16BE).chopped(1)
+            << QStringList{"error: row 2, column 1: " + notUtf16};
+        QTest::newRow("UTF-16 with a lone surrogate")
+            << utf16("U1,U2\n1,", QStringEncoder::Utf16LE) + QByteArray("\x00\xD8"
+                                                                        "5\0\n\0",
+                                                                        6)
+            << QStringList{"error: row 2, column 2: " + notUtf16};
+        QTest::newRow("UTF-16 with a low surrogate first")
+            << utf16("U1\n", QStringEncoder::Utf16BE) + QByteArray("\xDC\x00\xD8\x00\0\n", 6)
+            << QStringList{"error: row 2, column 1: " + notUtf16};
         QTest::newRow("CR-only line ends")
             << QByteArray("t,U1\r0,1\r1,2\r") << QStringList{"2@0:00 31", "3@1000:00 32"};
         QTest::newRow("UTF-16 without BOM")

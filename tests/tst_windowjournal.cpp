@@ -17,6 +17,7 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 using namespace std::chrono_literals;
 
@@ -162,22 +163,62 @@ private Q_SLOTS:
         limited.rlim_cur = static_cast<rlim_t>(QFileInfo(path).size());
         QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
         QTest::mouseClick(findButton(s.window, "Button18"), Qt::LeftButton);
+        // Told once: the next message that cannot be journaled shows only its own error.
+        QTest::mouseClick(findButton(s.window, "Button18"), Qt::LeftButton);
         setrlimit(RLIMIT_FSIZE, &before);
         std::signal(SIGXFSZ, previous);
         QCOMPARE(s.errors.texts(),
-                 (QStringList{QString("Cannot write the journal %1: File too large.").arg(path),
-                              "No port is open."}));
+                 (QStringList{QString("Cannot write the journal %1: File too large. The sending "
+                                      "goes on; its rows are left out of the journal until it can "
+                                      "be written again.")
+                                  .arg(path),
+                              "No port is open.", "No port is open."}));
+        QTest::mouseClick(findButton(s.window, "Button18"), Qt::LeftButton);
+        QCOMPARE(
+            s.errors.texts().mid(3),
+            (QStringList{
+                QString("The journal %1 is written again; 2 rows were left out of it.").arg(path),
+                "No port is open."}));
     }
 
+    // An empty name would start the window with no journal kept, which the operator asked for.
+    void anEmptyJournalNameIsAUsageError()
+    {
+        QProcess tester;
+        tester.start(RS232_TESTER, {"-platform", "offscreen", "--journal", ""});
+        QVERIFY(tester.waitForFinished(20'000));
+        QCOMPARE(tester.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(tester.exitCode(), 2);
+        // Qt may warn of its own first, such as of a missing runtime folder.
+        const QString err = QString::fromUtf8(tester.readAllStandardError());
+        QVERIFY2(err.endsWith("rs232-tester: --journal takes a file name, or - for standard "
+                              "output.\n"),
+                 qPrintable(err));
+    }
+
+    void aJournalThatCannotBeOpenedStopsTheStart_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("in a missing folder") << "missing/journal.csv"
+                                             << "No such file or directory.";
+        QTest::newRow("a FIFO, which nothing may read")
+            << "fifo"
+            << "it is a FIFO (named pipe), not a regular file. Name a file, or - for "
+               "standard output.";
+    }
     void aJournalThatCannotBeOpenedStopsTheStart()
     {
+        QFETCH(QString, name);
+        QFETCH(QString, reason);
         ErrorBoxCatcher errors;
         QTemporaryDir dir;
-        const QString path = dir.filePath("missing/journal.csv");
+        const QString path = dir.filePath(name);
+        if (name == "fifo")
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
         QVERIFY(!startJournal(path));
         QCOMPARE(errors.texts(),
-                 QStringList{
-                     QString("Cannot open the journal %1: No such file or directory.").arg(path)});
+                 QStringList{QString("Cannot open the journal %1: %2").arg(path, reason)});
     }
 };
 

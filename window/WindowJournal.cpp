@@ -13,6 +13,8 @@ std::unique_ptr<Journal> startJournal(const QString &path)
     if (!opened.journal) {
         std::fprintf(stderr, "rs232-tester: %s\n", qPrintable(opened.error));
         showErrorBox(nullptr, opened.error);
+    } else if (const QString notice = opened.journal->notice(); !notice.isEmpty()) {
+        std::fprintf(stderr, "rs232-tester: warning: %s\n", qPrintable(notice));
     }
     return std::move(opened.journal);
 }
@@ -25,9 +27,9 @@ void recordMessages(TForm1 &window, Journal &journal)
                      [&journal, began] { *began = journal.steadyNow(); });
     QObject::connect(&window, &TForm1::messageAttempted, &window,
                      [&window, &journal, began](const SentMessage &message, const QString &error) {
-                         const bool recorded = journal.record(message, error, *began);
+                         journal.record(message, error, *began);
                          began->reset();
-                         if (!recorded)
-                             showErrorBox(&window, journal.lastError());
+                         if (const QString notice = journal.notice(); !notice.isEmpty())
+                             showErrorBox(&window, notice);
                      });
 }

@@ -14,6 +14,6 @@ class TForm1;
 // the error box, and returns none.
 std::unique_ptr<Journal> startJournal(const QString &path);
 
-// Records each message that `window` tries to send in `journal`; a row that cannot be
-// written is shown in the error box.
+// Records each message that `window` tries to send in `journal`; a journal that cannot be
+// written is shown in the error box, once, and again when it is written again.
 void recordMessages(TForm1 &window, Journal &journal);

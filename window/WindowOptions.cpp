@@ -1,5 +1,7 @@
 #include "WindowOptions.h"
 
+#include "Journal.h"
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
@@ -27,6 +29,11 @@ WindowOptions parseWindowOptions(const QStringList &arguments)
     if (parser.isSet(version))
         return {WindowOptions::Version,
                 QStringLiteral("%1 %2\n").arg(program, QCoreApplication::applicationVersion()),
+                {}};
+    // An empty name would show the window with no journal kept, which the operator asked for.
+    if (parser.isSet(journal) && parser.value(journal).isEmpty())
+        return {WindowOptions::UsageError,
+                QStringLiteral("%1: %2\n").arg(program, emptyJournalText()),
                 {}};
     return {WindowOptions::Run, {}, parser.value(journal)};
 }

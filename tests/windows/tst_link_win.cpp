@@ -127,6 +127,25 @@ private Q_SLOTS:
         QCOMPARE(device.readFor(200ms), QByteArray());
     }
 
+    // Windows' own conversion to the ANSI code page would write a look-alike: COM5, which
+    // is another port.
+    void aPortNameIsShownAsTyped()
+    {
+        const Run run = runSend({"--port", QString::fromUtf8("COM\uFF15"), "--clear"});
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(run.err,
+                 QString("rs232-send: Cannot open port COM\\x{ff15}: there is no such port.\r\n"));
+    }
+
+    void aJournalThatIsADeviceIsRefused()
+    {
+        const Run run = runSend({"--port", missingPort, "--journal", "NUL", "--clear"});
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(run.err, QString("rs232-send: Cannot open the journal NUL: it is a device or a "
+                                  "pipe, not a regular file. Name a file, or - for standard "
+                                  "output.\r\n"));
+    }
+
     void fileErrorsEndInOneFullStop_data()
     {
         QTest::addColumn<QString>("file");

@@ -14,7 +14,7 @@
 OpenedJournal openJournal(const QString &path);
 
 // Records `message` and its outcome (`error`, empty when it was sent) in `journal`, when there
-// is one, stamped with `began` (Journal::record()). A row that cannot be written is a warning
-// on standard error; the sending goes on.
+// is one, stamped with `began` (Journal::record()). A journal that cannot be written is a
+// warning on standard error, once, and another when it is written again; the sending goes on.
 void record(Journal *journal, const SentMessage &message, const QString &error,
             std::optional<std::chrono::microseconds> began);

@@ -185,7 +185,7 @@ int runPlay(const PlayRequest &request, const QString &journalPath, const PortOp
     SeriesText text = decodeSeriesText(std::move(file.bytes));
     if (!text.error.isEmpty())
         return fail(UsageError, QStringLiteral("%1: %2").arg(name, text.error));
-    const Series series = Series::check(std::move(text.utf8), request.series);
+    const Series series = Series::check(std::move(text), request.series);
     if (!series.ok())
         return fail(UsageError, QStringLiteral("%1: %2").arg(name, series.error()));
     for (const QString &note : series.skipped.notes)

@@ -1,6 +1,7 @@
 #include "SendCommand.h"
 
 #include "Channels.h"
+#include "Journal.h"
 #include "SendRequest.h"
 
 #include <QCommandLineParser>
@@ -158,6 +159,9 @@ SendCommand withLineOptions(SendCommand command, const QCommandLineParser &parse
         return command;
     }
     command.journal = parser.value(options.journal);
+    // An empty name would send with no journal kept, which the caller asked for.
+    if (parser.isSet(options.journal) && command.journal.isEmpty())
+        return usage(emptyJournalText());
     if (parser.isSet(options.reconnect)) {
         command.reconnect = reconnectTime(parser.value(options.reconnect));
         if (!command.reconnect)

@@ -1,6 +1,7 @@
 #include "SendExit.h"
 
 #include "SystemText.h"
+#include "Terminal.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -8,7 +9,7 @@
 
 int fail(int status, const QString &message)
 {
-    std::fprintf(stderr, "rs232-send: %s\n", qPrintable(message));
+    printError(QStringLiteral("rs232-send: ") + message);
     return status;
 }
 

@@ -2,7 +2,9 @@
 #include "SystemPorts.h"
 
 #include "Reconnect.h"
+#include "ShownText.h"
 #include "TBlockSerial.h"
+#include "Terminal.h"
 
 #include <cstdio>
 
@@ -13,10 +15,9 @@ LinkReconnect::LinkReconnect(const TBlockSerial &link, std::chrono::milliseconds
     , m_identity(systemAdapterIdentity(link.device().toStdString()))
 {
     if (!m_identity.known())
-        std::fprintf(stderr,
-                     "rs232-send: warning: --reconnect: the adapter of %s cannot be told from "
-                     "another, so it is not opened again after an unplug.\n",
-                     qPrintable(link.portName()));
+        printError(QStringLiteral("rs232-send: warning: --reconnect: the adapter of %1 cannot be "
+                                  "told from another, so it is not opened again after an unplug.")
+                       .arg(shownPath(link.portName())));
 }
 
 bool LinkReconnect::again(TBlockSerial &link)

@@ -62,6 +62,13 @@ bool Series::Cursor::nextRow(SeriesStep &step)
     }
     const Header &header = m_series->m_header;
     const CsvRecord &record = m_record;
+    // Bytes that are no text come first: they may be what cut the row short.
+    for (std::size_t i = 0; i < record.fields.size(); ++i) {
+        if (const std::optional<SeriesFault::Code> cell = cellFault(record.fields[i])) {
+            m_fault = SeriesFault{*cell, record.row, static_cast<int>(i) + 1};
+            return false;
+        }
+    }
     if (record.fields.size() != header.width) {
         m_fault = SeriesFault{SeriesFault::Code::RowWidth, record.row,
                               static_cast<int>(std::min(record.fields.size(), header.width)) + 1};
@@ -129,6 +136,12 @@ Series Series::check(QByteArray utf8, const SeriesOptions &options)
         series.fault = cursor.fault();
         return series;
     }
+    if (series.stepCount == 0 && series.skipped.count > 0) {
+        series.fault = SeriesFault{SeriesFault::Code::AllSkipped};
+        series.fault->count = static_cast<std::size_t>(series.skipped.count);
+        series.fault->detail = series.skipped.notes.front();
+        return series;
+    }
     if (series.stepCount == 0) {
         series.fault = SeriesFault{SeriesFault::Code::NoStep};
         return series;
@@ -143,6 +156,14 @@ Series Series::check(QByteArray utf8, const SeriesOptions &options)
         series.roundLength = *options.every * series.stepCount;
     else if (series.m_header.timeColumn)
         series.roundLength = series.lastDue;
+    return series;
+}
+
+Series Series::check(SeriesText text, const SeriesOptions &options)
+{
+    Series series = check(std::move(text.utf8), options);
+    if (text.utf16 && series.fault && series.fault->code == SeriesFault::Code::NotUtf8)
+        series.fault->code = SeriesFault::Code::NotUtf16;
     return series;
 }
 

@@ -5,6 +5,7 @@
 #include "JournalColumns.h"
 #include "SentMessage.h"
 #include "SeriesFault.h"
+#include "SeriesText.h"
 
 #include <QByteArray>
 #include <QList>
@@ -56,6 +57,8 @@ public:
     // Reads and checks the whole series, so that nothing is sent from a file with a fault in
     // it; stops at the first fault. `utf8` is the file's text (decodeSeriesText()).
     static Series check(QByteArray utf8, const SeriesOptions &options);
+    // The same for a file's text as decodeSeriesText() read it, whose faults name its encoding.
+    static Series check(SeriesText text, const SeriesOptions &options);
 
     bool ok() const { return !fault; }
     // The fault in words (seriesFaultText()); empty when the series is sound.

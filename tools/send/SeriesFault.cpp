@@ -26,6 +26,10 @@ QString what(const SeriesFault &fault)
     case Code::NotUtf8:
         return QStringLiteral("the cell is not UTF-8 text; %1.")
             .arg(QString::fromUtf16(saveAsUtf8));
+    case Code::NotUtf16:
+        return QStringLiteral("the cell is not UTF-16 text: a character is cut short or is half "
+                              "of a pair; %1.")
+            .arg(QString::fromUtf16(saveAsUtf8));
     case Code::TimeNotFirst:
         return QStringLiteral("\"%1\" names the time column, which must be the first.")
             .arg(fault.cell);
@@ -54,6 +58,12 @@ QString what(const SeriesFault &fault)
                               "of them.");
     case Code::NoStep:
         return QStringLiteral("the series has a header but no step.");
+    case Code::AllSkipped:
+        return (fault.count == 1
+                    ? QStringLiteral("its one row was skipped, as it was not sent then")
+                    : QStringLiteral("all %1 rows were skipped, as none was sent then")
+                          .arg(fault.count)) +
+               QStringLiteral("; nothing is left to play. The first: %1").arg(fault.detail);
     case Code::BadTime:
     case Code::BadValue:
     case Code::BadMessage:

@@ -17,6 +17,7 @@ struct SeriesFault
         HeaderTooWide,  // a field beyond t, every channel and the journal's columns
         ByteOrderMark,  // U+FEFF inside a cell
         NotUtf8,        // a cell's bytes are no UTF-8
+        NotUtf16,       // a cell of a UTF-16 file is no UTF-16: half a character, a lone surrogate
         TimeNotFirst,   // `cell`, a time column's name, after another column
         TimeUnit,       // `cell` names a time column in a unit other than seconds
         NamedTwice,     // `cell` names a column that came before
@@ -28,6 +29,7 @@ struct SeriesFault
         Empty,          // not even a header
         TimeAndEvery,   // a t column and --every
         NoStep,         // a header and nothing after it
+        AllSkipped,     // every one of `count` rows was skipped; `detail` is the first's note
         BadValue,       // `detail` says why the value cannot be sent
         BadMessage,     // `detail` says why the journal's row names no message it can send
     };

@@ -10,10 +10,13 @@
 // A series file's bytes as UTF-8, whichever way a spreadsheet saved them: UTF-8 with or
 // without a byte order mark, UTF-16 with one (Excel's "Unicode text"), and on Windows a file
 // that is not UTF-8 in the ANSI code page (Excel's "CSV (Comma delimited)").
+// UTF-16 that is no text, a lone surrogate or a last byte without its pair, is kept in `utf8`
+// as a byte that UTF-8 never has, so that the series' check refuses it at its row and column.
 struct SeriesText
 {
     QByteArray utf8;
-    QString error; // why the bytes cannot be read, and how to save them; empty when read
+    QString error;      // why the bytes cannot be read, and how to save them; empty when read
+    bool utf16 = false; // read as UTF-16, so a cell that is no UTF-8 was no UTF-16
 };
 
 SeriesText decodeSeriesText(QByteArray raw);

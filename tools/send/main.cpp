@@ -12,6 +12,9 @@
 int main(int argc, char *argv[])
 {
     noteStandardInput();
+    // A reader that closes early (--list | head -1, a journal on standard output, a closed
+    // standard error) fails a write; the program goes on and ends on its own terms.
+    ignoreBrokenPipe();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("rs232-send"));
     QCoreApplication::setApplicationVersion(QStringLiteral(PROJECT_VERSION));
