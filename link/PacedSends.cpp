@@ -1,6 +1,7 @@
 #include "PacedSends.h"
 
 #include <chrono>
+#include <thread>
 #include <utility>
 
 PacedSends::PacedSends(MessagePacer::Now now, QObject *parent)
@@ -25,6 +26,18 @@ void PacedSends::dropWaiting(const QString &reason)
     for (const Step &step : std::exchange(m_waiting, {}))
         if (step.dropped)
             step.dropped(reason);
+}
+
+void PacedSends::finish()
+{
+    m_timer.stop();
+    while (!m_waiting.empty()) {
+        if (m_waiting.front().paced)
+            std::this_thread::sleep_for(m_pacer.wait());
+        const Step step = std::move(m_waiting.front());
+        m_waiting.pop_front();
+        step.run();
+    }
 }
 
 void PacedSends::runWaiting()

@@ -95,6 +95,8 @@ TForm1::TForm1(PortLister listPorts, PortDescriber describePorts, AdapterIdentif
 
 TForm1::~TForm1()
 {
+    // The last clicks go out before the link goes, as they would have with the window open.
+    sends->finish();
     if (SerialOpener != this)
         return;
     Serial.reset();
