@@ -32,7 +32,8 @@ void PacedSends::finish()
 {
     m_timer.stop();
     while (!m_waiting.empty()) {
-        if (m_waiting.front().paced)
+        // A sleep may end a little early by the pacer's clock, as on Windows.
+        while (m_waiting.front().paced && m_pacer.wait() > MessagePacer::Clock::duration::zero())
             std::this_thread::sleep_for(m_pacer.wait());
         const Step step = std::move(m_waiting.front());
         m_waiting.pop_front();
