@@ -184,8 +184,11 @@ LinkOpening TForm1::openLink(const QString &name)
 
 void TForm1::CloseRSClick()
 {
-    // After the sends clicked before it.
-    sends->run({[this] { closeLink(); }, {}, false});
+    // After the sends clicked before it, and after the last one's pause: closing puts the
+    // line's old settings back, which would garble bytes still in the UART's FIFO.
+    sends->run({[this] {
+        closeLink();
+    }});
 }
 
 void TForm1::closeLink()
