@@ -1,6 +1,7 @@
 #include "PacedSends.h"
 
 #include <chrono>
+#include <thread>
 #include <utility>
 
 PacedSends::PacedSends(MessagePacer::Now now, QObject *parent)
@@ -25,6 +26,19 @@ void PacedSends::dropWaiting(const QString &reason)
     for (const Step &step : std::exchange(m_waiting, {}))
         if (step.dropped)
             step.dropped(reason);
+}
+
+void PacedSends::finish()
+{
+    m_timer.stop();
+    while (!m_waiting.empty()) {
+        // A sleep may end a little early by the pacer's clock, as on Windows.
+        while (m_waiting.front().paced && m_pacer.wait() > MessagePacer::Clock::duration::zero())
+            std::this_thread::sleep_for(m_pacer.wait());
+        const Step step = std::move(m_waiting.front());
+        m_waiting.pop_front();
+        step.run();
+    }
 }
 
 void PacedSends::runWaiting()

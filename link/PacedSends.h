@@ -34,6 +34,10 @@ public:
     // Drops every step that waits, telling each why.
     void dropWaiting(const QString &reason);
 
+    // Runs every step that waits, now, each message after its pause: for a window that
+    // closes, whose last clicks are still to go out. It blocks for the pauses alone.
+    void finish();
+
 private:
     void runWaiting();
 

@@ -80,6 +80,20 @@ private Q_SLOTS:
         now += messageGap;
         QTest::qWait(20);
         QCOMPARE(ran.mid(4), (QStringList{"fourth: gone", "fifth: gone"}));
+
+        // At the end, what waits goes at once, each message after its pause on the real clock.
+        PacedSends closing;
+        std::vector<MessagePacer::Clock::time_point> at;
+        const PacedSends::Step timed{[&] {
+            at.push_back(MessagePacer::Clock::now());
+            closing.written();
+        }};
+        for (int i = 0; i < 3; ++i)
+            closing.run(timed);
+        QCOMPARE(at.size(), 1u);
+        closing.finish();
+        QCOMPARE(at.size(), 3u);
+        QVERIFY(at[2] - at[1] >= messageGap && at[1] - at[0] >= messageGap);
     }
 };
 

@@ -504,6 +504,47 @@ private Q_SLOTS:
         QTRY_COMPARE(shown.size(), 2);
     }
 
+    void unmarkedRepeatsSendOnce_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<int>("key");
+        QTest::newRow("Enter in U2's box") << "Edit2" << int(Qt::Key_Return);
+        QTest::newRow("Enter on U2's button") << "Button2" << int(Qt::Key_Return);
+        QTest::newRow("Space on U2's button") << "Button2" << int(Qt::Key_Space);
+    }
+
+    // X11 repeats a held key as a release and a press of the same moment, which Qt does not
+    // always mark as a repeat; a press of a later moment is the operator's next.
+    void unmarkedRepeatsSendOnce()
+    {
+        QFETCH(QString, control);
+        QFETCH(int, key);
+        Session s;
+        s.open();
+        QTest::keyClicks(s.edit(2), "12.5");
+        QWidget *target = s.window.findChild<QWidget *>(control);
+        target->setFocus();
+        const auto send = [&](QEvent::Type type, quint64 at) {
+            const QString text = key == Qt::Key_Space ? QString(" ") : QString("\r");
+            QKeyEvent event(type, key, Qt::NoModifier, text);
+            event.setTimestamp(at);
+            QApplication::sendEvent(target, &event);
+        };
+        send(QEvent::KeyPress, 1000);
+        for (quint64 at = 1250; at <= 1450; at += 40) {
+            send(QEvent::KeyRelease, at);
+            send(QEvent::KeyPress, at);
+        }
+        send(QEvent::KeyRelease, 1490);
+        const QByteArray u2 = bytes({0x01, '1', '2', '.', '5'});
+        QCOMPARE(s.device.expectExactly(u2), QString());
+        send(QEvent::KeyPress, 3000);
+        send(QEvent::KeyRelease, 3100);
+        QCOMPARE(s.device.expectExactly(u2), QString());
+        QCOMPARE(s.edit(2)->text(), QString("12.5"));
+        QVERIFY(s.errors.boxes().isEmpty());
+    }
+
     void refusedCharactersSayWhyAtTheBox_data()
     {
         QTest::addColumn<QString>("before");
@@ -743,6 +784,24 @@ private Q_SLOTS:
         QCOMPARE(s.device.expectExactly(u2 + bytes({0x11}) + u2), QString());
         QTRY_VERIFY(s.noLinkShown());
         QVERIFY2(s.errors.boxes().isEmpty(), qPrintable(s.errors.texts().join('\n')));
+    }
+
+    // Closing the window right after a few quick clicks still sends them, each after its pause.
+    void lastClicksGoOutWhenTheWindowCloses()
+    {
+        ErrorBoxCatcher errors;
+        PtyDevice device;
+        {
+            TForm1 window{listing("")};
+            window.show();
+            findPortBox(window)->setEditText(device.slavePath());
+            QTest::mouseClick(findButton(window, "OpenRS"), Qt::LeftButton);
+            QVERIFY(!findButton(window, "OpenRS")->isEnabled());
+            for (int i = 0; i < 3; ++i)
+                QTest::mouseClick(findButton(window, "Button18"), Qt::LeftButton);
+        }
+        QCOMPARE(device.expectExactly(bytes({0x11, 0x11, 0x11})), QString());
+        QVERIFY2(errors.boxes().isEmpty(), qPrintable(errors.texts().join('\n')));
     }
 
     // A message still waiting for its pause when the device goes away is not sent, is told

@@ -152,23 +152,39 @@ private Q_SLOTS:
         QVERIFY(display->run("xset", {"r", "rate", "250", "25"}));
     }
 
-    // The server repeats a held key as more presses; each hold is one message.
-    void heldEnterSendsOnce()
+    void heldKeySendsOnce_data()
     {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<bool>("inTheBox"); // else on U2's button
+        QTest::newRow("Enter in U2's box") << "Return" << true;
+        QTest::newRow("Enter on U2's button") << "Return" << false;
+        QTest::newRow("Space on U2's button") << "space" << false;
+    }
+
+    // The server repeats a held key as more presses; each hold is one message.
+    void heldKeySendsOnce()
+    {
+        QFETCH(QString, key);
+        QFETCH(bool, inTheBox);
         Session s;
         s.open();
         s.type(2, "12.5");
-        KeySpy keys(findValueBox(s.window, 2));
+        QWidget *focused =
+            inTheBox ? static_cast<QWidget *>(findValueBox(s.window, 2)) : s.button("Button2");
+        focused->setFocus();
+        QTRY_VERIFY(focused->hasFocus());
+        const Qt::Key held = key == "space" ? Qt::Key_Space : Qt::Key_Return;
+        KeySpy keys(focused);
         ArrivalRecorder line(s.device);
-        for (int hold = 1; hold <= 3; ++hold) {
-            const int pressesBefore = keys.presses(Qt::Key_Return);
+        for (int hold = 1; hold <= 5; ++hold) {
+            const int pressesBefore = keys.presses(held);
             const int shiftsBefore = keys.presses(Qt::Key_Shift);
-            QVERIFY(xdotool({"keydown", "Return"}));
+            QVERIFY(xdotool({"keydown", key}));
             QTest::qWait(2000); // the person holds the key this long
-            QVERIFY(xdotool({"keyup", "Return", "key", "shift"}));
+            QVERIFY(xdotool({"keyup", key, "key", "shift"}));
             // Shift comes after every repeat, so once it is here, all of them are.
             QTRY_VERIFY(keys.presses(Qt::Key_Shift) > shiftsBefore);
-            QVERIFY2(keys.presses(Qt::Key_Return) - pressesBefore >= 10,
+            QVERIFY2(keys.presses(held) - pressesBefore >= 10,
                      "the server did not repeat the held key");
             QCOMPARE(arrivedExactly(line, u2Message.repeated(hold)), QString());
         }

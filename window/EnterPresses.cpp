@@ -64,6 +64,7 @@ public:
         : QObject(control)
         , m_control(control)
         , m_button(button)
+        , m_onButton(control == button)
     {
         EnterKeysDown::instance();
     }
@@ -75,12 +76,16 @@ public:
         if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
             return false;
         const auto *key = static_cast<QKeyEvent *>(event);
-        if (!isEnter(key) || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        // Space too, on a button: Qt's buttons click at its release, which a repeat that Qt
+        // did not mark brings as well.
+        const bool pressKey = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter ||
+                              (m_onButton && key->key() == Qt::Key_Space);
+        if (!pressKey || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
             return false;
         if (event->type() == QEvent::KeyRelease) {
             m_held = false;
             m_releasedAt = key->timestamp();
-            return false;
+            return key->key() == Qt::Key_Space;
         }
         // A held key would send the message again and again. Qt marks a repeat itself, but
         // not always: the X server repeats a key as a release and a press of the same moment,
@@ -97,6 +102,7 @@ public:
 private:
     QWidget *m_control; // the filter's parent, so never gone before it
     QPointer<QPushButton> m_button;
+    bool m_onButton;
     bool m_held = false; // pressed, and not released since
     quint64 m_releasedAt = 0;
 };

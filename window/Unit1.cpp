@@ -95,6 +95,8 @@ TForm1::TForm1(PortLister listPorts, PortDescriber describePorts, AdapterIdentif
 
 TForm1::~TForm1()
 {
+    // The last clicks go out before the link goes, as they would have with the window open.
+    sends->finish();
     if (SerialOpener != this)
         return;
     Serial.reset();
@@ -182,8 +184,11 @@ LinkOpening TForm1::openLink(const QString &name)
 
 void TForm1::CloseRSClick()
 {
-    // After the sends clicked before it.
-    sends->run({[this] { closeLink(); }, {}, false});
+    // After the sends clicked before it, and after the last one's pause: closing puts the
+    // line's old settings back, which would garble bytes still in the UART's FIFO.
+    sends->run({[this] {
+        closeLink();
+    }});
 }
 
 void TForm1::closeLink()
