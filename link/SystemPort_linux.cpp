@@ -30,10 +30,28 @@ QString systemReason(int error)
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
+// The device number of this process's controlling terminal, from the tty_nr field of
+// /proc/self/stat; 0 when it has none. A pty slave is the terminal of whoever runs in it, and
+// /dev/stdout, /proc/self/fd/0 and a link to /dev/pts/N all lead there by another name.
+dev_t controllingTerminal()
+{
+    QFile stat(QStringLiteral("/proc/self/stat"));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray line = stat.readAll();
+    // The command name in parentheses may hold spaces; the fields after it do not.
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 1).simplified().split(' ');
+    // state, ppid, pgrp, session, tty_nr
+    const unsigned long number = fields.size() > 4 ? fields.at(4).toULong() : 0;
+    return ::makedev((number >> 8) & 0xfff, (number & 0xff) | ((number >> 12) & 0xfff00));
+}
+
 // A character device is a serial port when the kernel files it under the tty class and it is
 // no terminal of this machine's own. Pty slaves have no sysfs entry, unlike every other tty.
 AccessCheck classify(dev_t device)
 {
+    if (const dev_t terminal = controllingTerminal(); terminal != 0 && terminal == device)
+        return {Access::NotSerial, {}, {}, QStringLiteral("the terminal this program runs in")};
     switch (linuxTtyKind(::major(device), ::minor(device))) {
     case TtyKind::PtySlave:
         return {};

@@ -1,6 +1,7 @@
 // rs232-monitor fed through its own virtual port, by the link and by the real window.
 #include "Controls.h"
 #include "ErrorBoxCatcher.h"
+#include "HangUpWatch.h"
 #include "MessageText.h"
 #include "Monitor.h"
 #include "PrintQueue.h"
@@ -14,6 +15,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QSerialPort>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -402,6 +404,53 @@ private Q_SLOTS:
         QCOMPARE(monitor.exitCode(), 1);
         const QString err = QString::fromUtf8(monitor.readAllStandardError());
         QVERIFY2(err.contains("went away"), qPrintable(err));
+    }
+
+    // Whatever Qt makes of a hung-up line (a read error in 6.4, endless reads of no data in
+    // later versions), the watch tells.
+    void aHangUpIsToldWhateverQtReports()
+    {
+        PtyDevice device;
+        QSerialPort port(device.slavePath());
+        QVERIFY2(port.open(QIODevice::ReadOnly), qPrintable(port.errorString()));
+        int hungUp = 0;
+        HangUpWatch watch(port, [&] { ++hungUp; });
+        // Data wakes the watch too, but the line is still there.
+        device.answer("hello");
+        QByteArray read;
+        QTRY_COMPARE_WITH_TIMEOUT(read += port.readAll(), QByteArray("hello"), 5000);
+        QCOMPARE(hungUp, 0);
+        device.hangUp();
+        QTRY_COMPARE_WITH_TIMEOUT(hungUp, 1, 5000);
+        QCoreApplication::processEvents();
+        QCOMPARE(hungUp, 1);
+    }
+
+    void listensOnlyOnASerialPort_data()
+    {
+        QTest::addColumn<QString>("port");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("the pty multiplexer")
+            << "/dev/ptmx"
+            << "cannot open port /dev/ptmx: it is not a serial port, but the pseudo-terminal "
+               "multiplexer";
+        QTest::newRow("/dev/null") << "/dev/null"
+                                   << "cannot open port /dev/null: it is not a serial port.";
+        QTest::newRow("a missing port") << "/dev/rs232-tester-missing"
+                                        << "cannot open port /dev/rs232-tester-missing: no such "
+                                           "port.";
+    }
+    void listensOnlyOnASerialPort()
+    {
+        QFETCH(QString, port);
+        QFETCH(QString, refusal);
+        QProcess monitor;
+        monitor.start(QStringLiteral(RS232_MONITOR), {"--port", port});
+        QVERIFY(monitor.waitForFinished(5000));
+        QCOMPARE(monitor.exitCode(), 1);
+        const QString err = QString::fromUtf8(monitor.readAllStandardError());
+        QVERIFY2(err.startsWith("rs232-monitor: " + refusal), qPrintable(err));
+        QCOMPARE(monitor.readAllStandardOutput(), QByteArray());
     }
 
     void aClosedOutputStopsItAndRemovesTheLink()
