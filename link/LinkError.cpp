@@ -31,6 +31,9 @@ QString openReason(const LinkError &error)
                          .arg(error.group);
     case Code::InUse:
         return QStringLiteral("it is in use by another program.");
+    case Code::StaleLink:
+        return QStringLiteral("it is the link of an rs232-monitor that has stopped, and the "
+                              "pseudo-terminal it leads to may now be another program's.");
     default:
         return sentence(error.reason);
     }
@@ -75,6 +78,7 @@ QString linkErrorText(const LinkError &error)
     case Code::NotSerial:
     case Code::Denied:
     case Code::InUse:
+    case Code::StaleLink:
     case Code::OpenFailed:
         return QStringLiteral("Cannot open port %1: %2").arg(portLabel(error), openReason(error));
     case Code::ConfigureShut:

@@ -18,6 +18,7 @@ struct LinkError
         NotSerial,      // open: it is no serial port; `what` says what it is instead, if known
         Denied,         // open: `group` may write to it (join it), or else only `owner`
         InUse,          // open: another program holds the port
+        StaleLink,      // open: the name is a link that a stopped rs232-monitor left
         OpenFailed,     // open: anything else, with the system's `reason`
         ConfigureShut,  // configure() on a link that is not open
         LineRefused,    // configure: the port refused `baudRate` or another setting; `reason`

@@ -22,6 +22,11 @@ using PortHandle = decltype(std::declval<const QSerialPort &>().handle());
 // with or without a trailing colon, becomes \\.\COMn, the only form that opens COM10 and up.
 QString devicePath(const QString &portName);
 
+// Whether `portName` is a link that a stopped rs232-monitor left (MonitorLink.h): its pty may
+// now be another program's terminal, so the link leads nowhere that may be written to. Never
+// on Windows.
+bool leftByStoppedMonitor(const QString &portName);
+
 // The device as the operator reads it in an error: on Windows without the \\.\ prefix.
 QString shownName(const QString &devicePath);
 

@@ -1,6 +1,7 @@
 #include "SystemPort.h"
 
 #include "LinuxTerminals.h"
+#include "MonitorLink.h"
 #include "OutputQueue.h"
 
 #include <QDir>
@@ -116,18 +117,32 @@ bool isPtySlave(int fd)
            linuxTtyKind(::major(st.st_rdev), ::minor(st.st_rdev)) == TtyKind::PtySlave;
 }
 
+// The path that a port name gives, before any link on it is followed.
+QString namedPath(const QString &portName)
+{
+    if (!portName.contains(QLatin1Char('/')))
+        return QStringLiteral("/dev/") + portName;
+    if (!QDir::isAbsolutePath(portName))
+        // Qt would read a relative path as a name under /dev; the operator meant this folder.
+        return QDir::current().absoluteFilePath(portName);
+    return portName;
+}
+
 } // namespace
 
 QString devicePath(const QString &portName)
 {
-    QString path = portName;
-    if (!portName.contains(QLatin1Char('/')))
-        path = QStringLiteral("/dev/") + portName;
-    else if (!QDir::isAbsolutePath(portName))
-        // Qt would read a relative path as a name under /dev; the operator meant this folder.
-        path = QDir::current().absoluteFilePath(portName);
+    const QString path = namedPath(portName);
     const QString device = QFileInfo(path).canonicalFilePath();
     return device.isEmpty() ? path : device;
+}
+
+bool leftByStoppedMonitor(const QString &portName)
+{
+    const QString path = namedPath(portName);
+    struct stat st = {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISLNK(st.st_mode) &&
+           monitorlink::holder(path) == monitorlink::Holder::Stopped;
 }
 
 QString shownName(const QString &devicePath)

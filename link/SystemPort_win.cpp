@@ -42,6 +42,11 @@ QString devicePath(const QString &portName)
     return name;
 }
 
+bool leftByStoppedMonitor(const QString &)
+{
+    return false;
+}
+
 QString shownName(const QString &devicePath)
 {
     return devicePath.startsWith(deviceNamespace) ? devicePath.mid(deviceNamespace.size())

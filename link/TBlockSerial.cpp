@@ -67,6 +67,8 @@ bool TBlockSerial::open(const QString &portName)
         return fail(LinkError::Code::NoPortName);
 
     m_device = systemport::devicePath(portName);
+    if (systemport::leftByStoppedMonitor(portName))
+        return fail(LinkError::Code::StaleLink);
     const systemport::AccessCheck check = systemport::checkAccess(m_device);
     switch (check.access) {
     case systemport::Access::Missing:

@@ -4,6 +4,7 @@
 
 #include "LineSettings.h"
 #include "Monitor.h"
+#include "MonitorLink.h"
 #include "PortSymlink.h"
 #include "SystemPort.h"
 #include "VirtualPort.h"
@@ -93,8 +94,13 @@ int listenOnVirtualPort(const MonitorOptions &options, Monitor &monitor,
     if (!made.made)
         return fail(Failed, QStringLiteral("cannot make a virtual port: %1").arg(made.error));
     const std::unique_ptr<VirtualPort> port = std::move(made.made);
-    std::unique_ptr<PortSymlink> link;
+    std::optional<monitorlink::Lock> lock;
+    std::unique_ptr<PortSymlink> link; // goes before its lock
     if (!options.linkPath.isEmpty()) {
+        lock.emplace(options.linkPath);
+        if (!lock->isHeld())
+            return fail(Failed, QStringLiteral("cannot make the link %1: %2")
+                                    .arg(options.linkPath, lock->error()));
         Made<PortSymlink> linked = PortSymlink::create(options.linkPath, port->path());
         if (!linked.made)
             return fail(
