@@ -19,6 +19,9 @@ struct LinkError
         Denied,         // open: `group` may write to it (join it), or else only `owner`
         InUse,          // open: another program holds the port
         StaleLink,      // open: the name is a link that a stopped rs232-monitor left
+        LockUnreadable, // open: the port's `lockFile` names no process that can be told
+        LockStale,      // open: `lockFile` names `lockHolder`, which has ended, but stays:
+                        // `reason`
         OpenFailed,     // open: anything else, with the system's `reason`
         ConfigureShut,  // configure() on a link that is not open
         LineRefused,    // configure: the port refused `baudRate` or another setting; `reason`
@@ -36,6 +39,8 @@ struct LinkError
     QString what;        // NotSerial
     QString group;       // Denied: the group that owns the device and may write to it
     QString owner;       // Denied: the user that owns it
+    QString lockFile;    // LockUnreadable, LockStale
+    qint64 lockHolder = 0; // LockStale
     qint32 baudRate = 0; // LineRefused
     std::chrono::milliseconds limit{0}; // Stalled
     Stall stall = Stall::Withdrawn;     // Stalled

@@ -31,8 +31,12 @@ QString lockPath(const QString &linkPath)
 
 Holder holder(const QString &linkPath)
 {
-    const int fd = ::open(QFile::encodeName(lockPath(linkPath)).constData(),
-                          O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    const QByteArray path = QFile::encodeName(lockPath(linkPath));
+    struct stat st = {};
+    // Only a regular file is a monitor's lock: opening anything else may do harm.
+    if (::stat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return Holder::None;
+    const int fd = ::open(path.constData(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return Holder::None;
     const bool free = ::flock(fd, LOCK_SH | LOCK_NB) == 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LockFiles.h"
 #include "OutputQueue.h"
 
 #include <QDeadlineTimer>
@@ -54,6 +55,12 @@ struct AccessCheck
 // whatever name or link leads to them. On Windows only opening a COM port tells, so only a
 // file or folder of that name is refused here.
 AccessCheck checkAccess(const QString &devicePath);
+
+// Whether another program's lock file keeps the port (LockFiles.h), looked at before Qt
+// Serial Port takes its own lock: Qt would take a live lock of another program's for stale
+// and remove it. Stale locks are removed. Always free on Windows, where the system itself
+// lets only one program open a port.
+PortLock checkLocks(const QString &devicePath);
 
 // How the link opens a port. It only ever writes, so write-only where the system allows it.
 QIODevice::OpenMode openMode();

@@ -12,7 +12,6 @@
 #include <grp.h>
 #include <poll.h>
 #include <pwd.h>
-#include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -90,25 +89,6 @@ QString nameOfUser(uid_t id)
     return entry ? QString::fromLocal8Bit(entry->pw_name) : QString::number(id);
 }
 
-// UUCP-style lock files, "LCK..ttyUSB0" holding the holder's process id, which Qt Serial Port,
-// minicom and others take, in the folders that Qt Serial Port looks in.
-bool lockedByLiveProcess(const QString &devicePath)
-{
-    QString name = devicePath.startsWith(QLatin1String("/dev/")) ? devicePath.mid(5) : devicePath;
-    name.replace(QLatin1Char('/'), QLatin1Char('_'));
-    for (const char *folder : {"/var/lock", "/etc/locks", "/var/spool/locks", "/var/spool/uucp",
-                               "/tmp", "/var/tmp", "/var/lock/lockdev", "/run/lock"}) {
-        QFile lock(QString::fromLatin1(folder) + QStringLiteral("/LCK..") + name);
-        if (!lock.open(QIODevice::ReadOnly))
-            continue;
-        bool number = false;
-        const qint64 pid = lock.readLine(32).trimmed().toLongLong(&number);
-        if (number && pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM))
-            return true;
-    }
-    return false;
-}
-
 bool isPtySlave(int fd)
 {
     struct stat st
@@ -175,6 +155,11 @@ AccessCheck checkAccess(const QString &devicePath)
     return {};
 }
 
+PortLock checkLocks(const QString &devicePath)
+{
+    return clearStaleLocks(devicePath);
+}
+
 QIODevice::OpenMode openMode()
 {
     // A port opened for reading would gather whatever a chatty device sends, and Qt keeps
@@ -187,7 +172,7 @@ FailedOpen diagnoseFailedOpen(const QString &devicePath, QSerialPort::SerialPort
     // Qt says PermissionError for its lock file, for EACCES and for EBUSY alike.
     if (error != QSerialPort::PermissionError)
         return FailedOpen::SystemReason;
-    if (lockedByLiveProcess(devicePath))
+    if (clearStaleLocks(devicePath).state == PortLock::State::Held)
         return FailedOpen::InUse;
     // Another program's exclusive flag (TIOCEXCL) makes every later open fail with EBUSY.
     const int fd = ::open(QFile::encodeName(devicePath).constData(),

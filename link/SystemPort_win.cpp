@@ -64,6 +64,11 @@ AccessCheck checkAccess(const QString &devicePath)
     return {};
 }
 
+PortLock checkLocks(const QString &)
+{
+    return {};
+}
+
 QIODevice::OpenMode openMode()
 {
     // Write-only would do on Windows, but Wine's serial driver, where the tests run, refuses

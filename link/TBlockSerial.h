@@ -73,6 +73,8 @@ public:
     QString device() const { return m_device; } // what it names
 
 private:
+    // Whether no other program's lock file keeps the port; stale ones are taken over.
+    bool takeLock();
     bool openDevice();
     bool fail(LinkError error);
     bool fail(LinkError::Code code, const QString &reason = {});
