@@ -33,15 +33,15 @@ struct LinkError
     };
 
     Code code = Code::None;
-    QString port;        // as given to open()
-    QString device;      // the device it names, as the operator reads it (systemport::shownName)
-    QString reason;      // the system's own words, as it gave them
-    QString what;        // NotSerial
-    QString group;       // Denied: the group that owns the device and may write to it
-    QString owner;       // Denied: the user that owns it
-    QString lockFile;    // LockUnreadable, LockStale
+    QString port;          // as given to open()
+    QString device;        // the device it names, as the operator reads it (systemport::shownName)
+    QString reason;        // the system's own words, as it gave them
+    QString what;          // NotSerial
+    QString group;         // Denied: the group that owns the device and may write to it
+    QString owner;         // Denied: the user that owns it
+    QString lockFile;      // LockUnreadable, LockStale
     qint64 lockHolder = 0; // LockStale
-    qint32 baudRate = 0; // LineRefused
+    qint32 baudRate = 0;   // LineRefused
     std::chrono::milliseconds limit{0}; // Stalled
     Stall stall = Stall::Withdrawn;     // Stalled
     qint64 unconfirmed = 0;             // Stalled: earlier sends a pty took, unconfirmed

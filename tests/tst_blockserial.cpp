@@ -137,7 +137,9 @@ QByteArray lockText(const QString &form, pid_t pid)
     if (form == "uucp")
         return QString("%1\n").arg(pid, 10).toLatin1();
     if (form == "qt")
-        return QString("%1\nanother-program\n%2\n").arg(pid).arg(QSysInfo::machineHostName())
+        return QString("%1\nanother-program\n%2\n")
+            .arg(pid)
+            .arg(QSysInfo::machineHostName())
             .toUtf8();
     if (form == "garbage")
         return "\x7f\x01 not a number\n";
@@ -400,8 +402,7 @@ private Q_SLOTS:
             << "qt" << true << PortLock::State::Held;
         QTest::newRow("UUCP form, its process has ended")
             << "uucp" << false << PortLock::State::Free;
-        QTest::newRow("Qt's form, its process has ended")
-            << "qt" << false << PortLock::State::Free;
+        QTest::newRow("Qt's form, its process has ended") << "qt" << false << PortLock::State::Free;
         QTest::newRow("garbage") << "garbage" << false << PortLock::State::Unreadable;
         QTest::newRow("empty") << "empty" << false << PortLock::State::Unreadable;
     }

@@ -597,9 +597,8 @@ private Q_SLOTS:
                                                       << "";
         QTest::newRow("a link to a pty that no monitor holds") << "pty"
                                                                << "";
-        QTest::newRow("a running monitor's link")
-            << "monitor"
-            << "a running monitor's virtual port is there";
+        QTest::newRow("a running monitor's link") << "monitor"
+                                                  << "a running monitor's virtual port is there";
         QTest::newRow("a file") << "file"
                                 << "File exists: it exists and is no symlink";
         QTest::newRow("a link to something else")

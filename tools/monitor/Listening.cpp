@@ -27,9 +27,9 @@ QString notASerialPort(const QString &device)
     case systemport::Access::Missing:
         return QStringLiteral("no such port");
     case systemport::Access::NotSerial:
-        return check.reason.isEmpty() ? QStringLiteral("it is not a serial port")
-                                      : QStringLiteral("it is not a serial port, but %1")
-                                            .arg(check.reason);
+        return check.reason.isEmpty()
+                   ? QStringLiteral("it is not a serial port")
+                   : QStringLiteral("it is not a serial port, but %1").arg(check.reason);
     case systemport::Access::Unreadable:
         return check.reason;
     case systemport::Access::Denied: // for writing: reading may still be allowed
@@ -99,8 +99,9 @@ int listenOnVirtualPort(const MonitorOptions &options, Monitor &monitor,
     if (!options.linkPath.isEmpty()) {
         lock.emplace(options.linkPath);
         if (!lock->isHeld())
-            return fail(Failed, QStringLiteral("cannot make the link %1: %2")
-                                    .arg(options.linkPath, lock->error()));
+            return fail(
+                Failed,
+                QStringLiteral("cannot make the link %1: %2").arg(options.linkPath, lock->error()));
         Made<PortSymlink> linked = PortSymlink::create(options.linkPath, port->path());
         if (!linked.made)
             return fail(
