@@ -22,8 +22,9 @@ QString stallReport(Stall stall, qint64 unconfirmed)
         report = QStringLiteral("Nothing of this message was sent.");
         break;
     case Stall::Unknown:
-        report = QStringLiteral("This message was withdrawn, but the system shows no queue for "
-                                "the port, so part of it may have gone out.");
+        report = QStringLiteral("The system shows no queue for the port, so part of this message "
+                                "may have gone out: it is kept whole and goes out when the device "
+                                "takes data again, before the next one.");
         break;
     case Stall::Kept:
         report = QStringLiteral("This message has begun: it is kept whole and goes out when the "
@@ -31,8 +32,9 @@ QString stallReport(Stall stall, qint64 unconfirmed)
         break;
     }
     if (unconfirmed > 0)
-        report += QStringLiteral(" The %1 sends before it went to a pseudo-terminal, which shows "
-                                 "no queue: they may not have reached the device yet.")
+        report += QStringLiteral(" The %1 sends before it went to a port that shows no queue, "
+                                 "such as a pseudo-terminal: they may not have reached the device "
+                                 "yet.")
                       .arg(unconfirmed);
     return report;
 }

@@ -21,11 +21,12 @@ enum class Stall
                // the system's queue, which then holds only this message
     Kept,      // it has begun on the line, or a pty has taken part of it: nothing is discarded,
                // and the rest goes out when the device takes data again
-    Unknown,   // the system shows neither: it is withdrawn, but part of it may have gone out
+    Unknown,   // the system shows neither: part of it may have gone out, so it is kept whole, as
+               // one that has begun
 };
 
 Stall afterStall(const MessageProgress &progress);
 
-// What became of the message, and of `unconfirmed` earlier sends that a pty took, in words
-// for the operator.
+// What became of the message, and of `unconfirmed` earlier sends that the system took without
+// showing them queued (a pty), in words for the operator.
 QString stallReport(Stall stall, qint64 unconfirmed);

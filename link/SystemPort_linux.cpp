@@ -18,6 +18,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -195,11 +196,53 @@ QueueView outputProgress(PortHandle handle, qint64 size, qint64 pending)
     return view;
 }
 
+bool handsOverItself()
+{
+    return true;
+}
+
+HandOver handOver(PortHandle handle, QByteArrayView bytes, QDeadlineTimer deadline)
+{
+    // Qt opens a port non-blocking, so a write takes what fits and a full queue says EAGAIN.
+    HandOver handed;
+    while (handed.taken < bytes.size()) {
+        const ssize_t n = ::write(handle, bytes.data() + handed.taken,
+                                  static_cast<size_t>(bytes.size() - handed.taken));
+        if (n > 0) {
+            handed.taken += n;
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && errno != EAGAIN) {
+            handed.wait = {QueueWait::Outcome::Failed, systemReason(errno)};
+            return handed;
+        }
+        if (deadline.hasExpired()) {
+            handed.wait = {QueueWait::Outcome::Deadline, {}};
+            return handed;
+        }
+        pollfd room{handle, POLLOUT, 0};
+        const int remaining = static_cast<int>(std::max<qint64>(1, deadline.remainingTime()));
+        if (::poll(&room, 1, remaining) < 0 && errno != EINTR) {
+            handed.wait = {QueueWait::Outcome::Failed, systemReason(errno)};
+            return handed;
+        }
+    }
+    return handed;
+}
+
 bool showsOutputQueue(PortHandle handle)
 {
     // A pty passes on at once what it takes: TIOCOUTQ is always 0 there, and tcflush() on its
     // slave discards what the master has not read yet, messages that were reported sent.
     return !isPtySlave(handle);
+}
+
+bool leftForTheLine(PortHandle handle, const QueueWait &)
+{
+    // A UART drains a short message before the first look at its queue.
+    return showsOutputQueue(handle);
 }
 
 bool reopenAfterFailedWrite()

@@ -23,6 +23,8 @@ TBlockSerial::~TBlockSerial()
 
 void TBlockSerial::close()
 {
+    m_kept = false;
+    m_rest.clear();
     if (m_port.isOpen())
         m_port.close();
 }
@@ -62,6 +64,7 @@ bool TBlockSerial::open(const QString &portName)
     m_device.clear();
     m_error = {};
     m_kept = false;
+    m_rest.clear();
     m_unconfirmed = 0;
     if (portName.isEmpty())
         return fail(LinkError::Code::NoPortName);

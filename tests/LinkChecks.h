@@ -7,6 +7,8 @@
 #include <QElapsedTimer>
 #include <QTest>
 
+#include <functional>
+
 // The checks of the link that hold on Linux and on Windows alike, against either device.
 
 // A device that takes no data: the write gives up at its deadline, no later than `slack` after
@@ -36,4 +38,41 @@ inline void checkStallTimesOut(TestDevice &device, const QString &port,
     QCOMPARE(device.readFor(300ms), QByteArray());
     QVERIFY2(link.writeByte(0x11), qPrintable(link.lastError()));
     QCOMPARE(device.expectExactly("\x11"), QString());
+}
+
+// A device that stops reading while the system's buffers fill up (a pty, the far end of a
+// pty under Wine): every message that the link reported sent arrives, and none arrives cut.
+// The one the deadline caught arrives whole before the next, if the link kept it, or not at
+// all. `afterStall` looks at the link's doings meanwhile. The caller checks
+// QTest::currentTestFailed().
+inline void checkStallLosesNothingSent(
+    TestDevice &device, const QString &port, const std::function<void()> &afterStall = [] {})
+{
+    using namespace std::chrono_literals;
+    TBlockSerial link;
+    QVERIFY2(link.open(port) && link.configure(), qPrintable(link.lastError()));
+    const auto message = [](int i) {
+        return QByteArray(1, '\0') + QByteArray::number(10'000'000 + i).repeated(16);
+    };
+    int sent = 0;
+    while (sent < 5000 && link.writeBytes(message(sent)))
+        ++sent;
+    QVERIFY2(sent > 0 && sent < 5000, qPrintable(QString::number(sent)));
+    QCOMPARE(link.error().code, LinkError::Code::Stalled);
+    const Stall stall = link.error().stall;
+    QCOMPARE(link.error().unconfirmed, qint64(sent));
+    afterStall();
+
+    const qsizetype size = message(0).size();
+    QByteArray received = device.read(sent * size - size, 5s);
+    QVERIFY2(link.writeByte(0x11), qPrintable(link.lastError()));
+    received += device.readFor(500ms);
+    QByteArray expected;
+    for (int i = 0; i < sent; ++i)
+        expected += message(i);
+    if (stall != Stall::Withdrawn)
+        expected += message(sent);
+    expected += '\x11';
+    QCOMPARE(received.size(), expected.size());
+    QVERIFY(received == expected);
 }

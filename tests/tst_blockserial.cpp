@@ -681,41 +681,20 @@ private Q_SLOTS:
         QCOMPARE(afterStall({size, handed, queued}), outcome);
         QVERIFY(!stallReport(outcome, 0).contains("sends before it"));
         QVERIFY(stallReport(outcome, 3)
-                    .endsWith(" The 3 sends before it went to a pseudo-terminal, "
-                              "which shows no queue: they may not have reached "
-                              "the device yet."));
+                    .endsWith(" The 3 sends before it went to a port that shows no "
+                              "queue, such as a pseudo-terminal: they may not have "
+                              "reached the device yet."));
     }
 
-    // The device stops reading and the pty's buffers fill up: every message that the link
-    // reported sent arrives, and none arrives cut. (The pty here takes each write whole or not
-    // at all, so the message the deadline catches is withdrawn whole; the table above shows
-    // what the link does with one the system took in part.)
+    // Qt 6.5 and later flush both directions as they open a port, so the link takes back
+    // nothing by reopening it: a reopen would lose what the pty holds.
     void stallOnAFullPtyCutsNoMessageAndLosesNoneSent()
     {
         PtyDevice device;
-        TBlockSerial link;
-        QVERIFY(link.open(device.slavePath()) && link.configure());
-        const auto message = [](int i) {
-            return QByteArray(1, '\0') + QByteArray::number(10'000'000 + i).repeated(16);
-        };
-        int sent = 0;
-        while (sent < 5000 && link.writeBytes(message(sent)))
-            ++sent;
-        QVERIFY2(sent > 0 && sent < 5000, qPrintable(QString::number(sent)));
-        QCOMPARE(link.error().code, LinkError::Code::Stalled);
-        QCOMPARE(link.error().stall, Stall::Withdrawn);
-        QCOMPARE(link.error().unconfirmed, qint64(sent));
-
-        const qsizetype size = message(0).size();
-        QByteArray received = device.read(sent * size - size);
-        QVERIFY2(link.writeByte(0x11), qPrintable(link.lastError()));
-        received += device.readFor(300ms);
-        QByteArray expected;
-        for (int i = 0; i < sent; ++i)
-            expected += message(i);
-        expected += '\x11';
-        QCOMPARE(received.size(), expected.size());
-        QVERIFY(received == expected);
+        takeOpenedPaths();
+        checkStallLosesNothingSent(device, device.slavePath(), [&] {
+            QCOMPARE(takeOpenedPaths().count(device.slavePath()), 1); // the link's open alone
+        });
     }
 
     void drainWaitsForTheQueueToEmpty()
