@@ -22,9 +22,8 @@ QString stallReport(Stall stall, qint64 unconfirmed)
         report = QStringLiteral("Nothing of this message was sent.");
         break;
     case Stall::Unknown:
-        report = QStringLiteral("The system shows no queue for the port, so part of this message "
-                                "may have gone out: it is kept whole and goes out when the device "
-                                "takes data again, before the next one.");
+        report = QStringLiteral("This message was withdrawn, but the system shows no queue for "
+                                "the port, so part of it may have gone out.");
         break;
     case Stall::Kept:
         report = QStringLiteral("This message has begun: it is kept whole and goes out when the "

@@ -21,8 +21,7 @@ enum class Stall
                // the system's queue, which then holds only this message
     Kept,      // it has begun on the line, or a pty has taken part of it: nothing is discarded,
                // and the rest goes out when the device takes data again
-    Unknown,   // the system shows neither: part of it may have gone out, so it is kept whole, as
-               // one that has begun
+    Unknown,   // the system shows neither: it is withdrawn, but part of it may have gone out
 };
 
 Stall afterStall(const MessageProgress &progress);

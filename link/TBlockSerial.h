@@ -55,8 +55,9 @@ public:
     // - nothing the system took of earlier messages is discarded: on a pty that is still on
     //   its way to the reader, and error().unconfirmed says how many earlier sends that may be;
     // - where the system shows no queue and the link cannot tell what the system took
-    //   (Windows over a pty, under Wine), nothing is purged either: the message is kept whole
-    //   as one that has begun, and error().stall says so (Stall::Unknown), and
+    //   (Windows over a pty, under Wine), the message is withdrawn by closing and reopening
+    //   the port, which purges nothing that the system took of earlier messages, and
+    //   error().stall says (Stall::Unknown) that part of it may have gone out, and
     //   error().unconfirmed how many earlier sends the system never showed queued.
     // Nothing is taken back by closing and reopening the port where the link hands its bytes
     // over itself (Linux): Qt 6.5 and later flush both directions as they open a port.

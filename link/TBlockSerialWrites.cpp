@@ -43,16 +43,19 @@ bool TBlockSerial::lineGone()
 void TBlockSerial::withdraw()
 {
     m_rest.clear();
-    const bool queueShown = systemport::showsOutputQueue(m_port.handle());
-    if (queueShown) {
-        // The system's queue holds only this message: the ones before it have left.
+    // Where Qt writes, it holds the message: closing drops its copy and ends the pending write,
+    // and leaves alone what the system took of earlier messages. Purging the system's queue
+    // (PurgeComm, which Wine makes a TCOFLUSH) would discard what a pty holds of them.
+    if (!systemport::handsOverItself()) {
+        reopen();
+        return;
+    }
+    // The link's own copy is dropped above. A UART's queue holds only this message, since the
+    // ones before it have left; a pty's holds earlier ones, and nothing of this.
+    if (systemport::showsOutputQueue(m_port.handle())) {
         m_port.clear(QSerialPort::Output);
         m_port.clearError();
     }
-    // Where Qt writes, it holds the message: closing drops its copy and leaves alone what a
-    // pty took of earlier messages.
-    if (!systemport::handsOverItself() && (!queueShown || systemport::reopenAfterFailedWrite()))
-        reopen();
 }
 
 bool TBlockSerial::failStalled(qint64 size, std::chrono::milliseconds limit)
@@ -60,11 +63,10 @@ bool TBlockSerial::failStalled(qint64 size, std::chrono::milliseconds limit)
     const qint64 pending = systemport::handsOverItself() ? m_rest.size() : m_port.bytesToWrite();
     const systemport::QueueView view = systemport::outputProgress(m_port.handle(), size, pending);
     const Stall stall = afterStall({size, view.handedToSystem, view.queuedBySystem});
-    // A message that may have begun is never taken back: that could cut it short.
-    if (stall == Stall::Withdrawn)
-        withdraw();
-    else
+    if (stall == Stall::Kept)
         m_kept = true;
+    else
+        withdraw();
     LinkError error = LinkError::of(LinkError::Code::Stalled);
     error.limit = limit;
     error.stall = stall;

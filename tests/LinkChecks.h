@@ -41,9 +41,10 @@ inline void checkStallTimesOut(TestDevice &device, const QString &port,
 }
 
 // A device that stops reading while the system's buffers fill up (a pty, the far end of a
-// pty under Wine): every message that the link reported sent arrives, and none arrives cut.
-// The one the deadline caught arrives whole before the next, if the link kept it, or not at
-// all. `afterStall` looks at the link's doings meanwhile. The caller checks
+// pty under Wine): every message that the link reported sent arrives, whole and in order; of
+// the one the deadline caught, all arrives before the next if the link kept it, nothing if it
+// withdrew it, and where the system shows no queue (Stall::Unknown) at most a beginning, as the
+// error says. `afterStall` looks at the link's doings meanwhile. The caller checks
 // QTest::currentTestFailed().
 inline void checkStallLosesNothingSent(
     TestDevice &device, const QString &port, const std::function<void()> &afterStall = [] {})
@@ -67,12 +68,24 @@ inline void checkStallLosesNothingSent(
     QByteArray received = device.read(sent * size - size, 5s);
     QVERIFY2(link.writeByte(0x11), qPrintable(link.lastError()));
     received += device.readFor(500ms);
-    QByteArray expected;
+    QByteArray reported;
     for (int i = 0; i < sent; ++i)
-        expected += message(i);
-    if (stall != Stall::Withdrawn)
-        expected += message(sent);
-    expected += '\x11';
-    QCOMPARE(received.size(), expected.size());
-    QVERIFY(received == expected);
+        reported += message(i);
+    QVERIFY2(received.startsWith(reported),
+             qPrintable(QString("%1 of the %2 bytes reported sent arrived")
+                            .arg(received.size())
+                            .arg(reported.size())));
+    QVERIFY(received.endsWith('\x11'));
+    const QByteArray caught = received.sliced(reported.size()).chopped(1);
+    switch (stall) {
+    case Stall::Withdrawn:
+        QCOMPARE(caught, QByteArray());
+        break;
+    case Stall::Kept:
+        QCOMPARE(caught, message(sent));
+        break;
+    case Stall::Unknown:
+        QVERIFY2(message(sent).startsWith(caught), qPrintable(caught.toHex(' ')));
+        break;
+    }
 }
