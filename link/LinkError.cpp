@@ -34,6 +34,20 @@ QString openReason(const LinkError &error)
                          .arg(error.group);
     case Code::InUse:
         return QStringLiteral("it is in use by another program.");
+    case Code::LockUnreadable:
+        return QStringLiteral("its lock file %1 names no process (it is empty or holds something "
+                              "else), so whether another program uses the port cannot be told. "
+                              "If none does, remove the file.")
+            .arg(error.lockFile);
+    case Code::LockStale:
+        return QStringLiteral("its lock file %1 is stale (process %2 has ended), but cannot be "
+                              "removed: %3")
+            .arg(error.lockFile)
+            .arg(error.lockHolder)
+            .arg(sentence(error.reason));
+    case Code::StaleLink:
+        return QStringLiteral("it is the link of an rs232-monitor that has stopped, and the "
+                              "pseudo-terminal it leads to may now be another program's.");
     default:
         return sentence(error.reason);
     }
@@ -78,6 +92,9 @@ QString linkErrorText(const LinkError &error)
     case Code::NotSerial:
     case Code::Denied:
     case Code::InUse:
+    case Code::StaleLink:
+    case Code::LockUnreadable:
+    case Code::LockStale:
     case Code::OpenFailed:
         return QStringLiteral("Cannot open port %1: %2").arg(portLabel(error), openReason(error));
     case Code::ConfigureShut:

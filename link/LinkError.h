@@ -18,6 +18,10 @@ struct LinkError
         NotSerial,      // open: it is no serial port; `what` says what it is instead, if known
         Denied,         // open: `group` may write to it (join it), or else only `owner`
         InUse,          // open: another program holds the port
+        StaleLink,      // open: the name is a link that a stopped rs232-monitor left
+        LockUnreadable, // open: the port's `lockFile` names no process that can be told
+        LockStale,      // open: `lockFile` names `lockHolder`, which has ended, but stays:
+                        // `reason`
         OpenFailed,     // open: anything else, with the system's `reason`
         ConfigureShut,  // configure() on a link that is not open
         LineRefused,    // configure: the port refused `baudRate` or another setting; `reason`
@@ -29,13 +33,15 @@ struct LinkError
     };
 
     Code code = Code::None;
-    QString port;        // as given to open()
-    QString device;      // the device it names, as the operator reads it (systemport::shownName)
-    QString reason;      // the system's own words, as it gave them
-    QString what;        // NotSerial
-    QString group;       // Denied: the group that owns the device and may write to it
-    QString owner;       // Denied: the user that owns it
-    qint32 baudRate = 0; // LineRefused
+    QString port;          // as given to open()
+    QString device;        // the device it names, as the operator reads it (systemport::shownName)
+    QString reason;        // the system's own words, as it gave them
+    QString what;          // NotSerial
+    QString group;         // Denied: the group that owns the device and may write to it
+    QString owner;         // Denied: the user that owns it
+    QString lockFile;      // LockUnreadable, LockStale
+    qint64 lockHolder = 0; // LockStale
+    qint32 baudRate = 0;   // LineRefused
     std::chrono::milliseconds limit{0}; // Stalled
     Stall stall = Stall::Withdrawn;     // Stalled
     qint64 unconfirmed = 0;             // Stalled: earlier sends a pty took, unconfirmed

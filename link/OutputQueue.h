@@ -23,7 +23,8 @@ struct QueueWait
         Failed,
     };
     Outcome outcome = Outcome::Sent;
-    QString reason; // Failed: the system's words
+    QString reason;          // Failed: the system's words
+    bool queueShown = false; // whether the system ever showed bytes queued meanwhile
 
     bool sent() const { return outcome == Outcome::Sent; }
 };

@@ -31,8 +31,9 @@ QString stallReport(Stall stall, qint64 unconfirmed)
         break;
     }
     if (unconfirmed > 0)
-        report += QStringLiteral(" The %1 sends before it went to a pseudo-terminal, which shows "
-                                 "no queue: they may not have reached the device yet.")
+        report += QStringLiteral(" The %1 sends before it went to a port that shows no queue, "
+                                 "such as a pseudo-terminal: they may not have reached the device "
+                                 "yet.")
                       .arg(unconfirmed);
     return report;
 }

@@ -26,6 +26,6 @@ enum class Stall
 
 Stall afterStall(const MessageProgress &progress);
 
-// What became of the message, and of `unconfirmed` earlier sends that a pty took, in words
-// for the operator.
+// What became of the message, and of `unconfirmed` earlier sends that the system took without
+// showing them queued (a pty), in words for the operator.
 QString stallReport(Stall stall, qint64 unconfirmed);

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "LockFiles.h"
 #include "OutputQueue.h"
 
+#include <QByteArrayView>
 #include <QDeadlineTimer>
 #include <QSerialPort>
 #include <QString>
@@ -21,6 +23,11 @@ using PortHandle = decltype(std::declval<const QSerialPort &>().handle());
 // On Windows the name is taken as people type it: surrounding spaces go, and COMn in any case,
 // with or without a trailing colon, becomes \\.\COMn, the only form that opens COM10 and up.
 QString devicePath(const QString &portName);
+
+// Whether `portName` is a link that a stopped rs232-monitor left (MonitorLink.h): its pty may
+// now be another program's terminal, so the link leads nowhere that may be written to. Never
+// on Windows.
+bool leftByStoppedMonitor(const QString &portName);
 
 // The device as the operator reads it in an error: on Windows without the \\.\ prefix.
 QString shownName(const QString &devicePath);
@@ -50,6 +57,12 @@ struct AccessCheck
 // file or folder of that name is refused here.
 AccessCheck checkAccess(const QString &devicePath);
 
+// Whether another program's lock file keeps the port (LockFiles.h), looked at before Qt
+// Serial Port takes its own lock: Qt would take a live lock of another program's for stale
+// and remove it. Stale locks are removed. Always free on Windows, where the system itself
+// lets only one program open a port.
+PortLock checkLocks(const QString &devicePath);
+
 // How the link opens a port. It only ever writes, so write-only where the system allows it.
 QIODevice::OpenMode openMode();
 
@@ -74,9 +87,30 @@ struct QueueView
 };
 QueueView outputProgress(PortHandle handle, qint64 size, qint64 pending);
 
+// Whether the link hands its bytes to the system itself (handOver), past Qt's write buffer.
+// On Linux it does: what the system has not taken then stays with the link, and a message
+// that the deadline caught is taken back without a flush or a reopen, which would discard what
+// a pty holds of earlier messages (Qt 6.5 and later flush both directions when a port opens).
+// On Windows Qt writes, with overlapped I/O.
+bool handsOverItself();
+
+struct HandOver
+{
+    qint64 taken = 0; // bytes the system took, in order from the first
+    QueueWait wait;   // Sent: all of them; Deadline: the system took no more in time
+};
+// Writes `bytes` to the port's descriptor as far as the system takes them before `deadline`,
+// without waiting for the line. Only where handsOverItself().
+HandOver handOver(PortHandle handle, QByteArrayView bytes, QDeadlineTimer deadline);
+
 // Whether the system tells the link when a message has left it: false for a pty, which shows
 // no output queue, so that a message it took may still wait for the reader.
 bool showsOutputQueue(PortHandle handle);
+
+// Whether a send that `wait` ended as sent is known to have left the system for the line: not
+// where the system took it without ever showing it queued, as a pty does, and on Windows a
+// driver that counts nothing (Wine's, over a pty).
+bool leftForTheLine(PortHandle handle, const QueueWait &wait);
 
 // Whether the link closes and reopens a port after a failed write. Where it must, discarding
 // the output queue leaves the port unable to write, or lets the rest of the message out later.

@@ -1,6 +1,7 @@
 #include "SystemPort.h"
 
 #include "LinuxTerminals.h"
+#include "MonitorLink.h"
 #include "OutputQueue.h"
 
 #include <QDir>
@@ -11,7 +12,6 @@
 #include <grp.h>
 #include <poll.h>
 #include <pwd.h>
-#include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -30,10 +30,28 @@ QString systemReason(int error)
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
+// The device number of this process's controlling terminal, from the tty_nr field of
+// /proc/self/stat; 0 when it has none. A pty slave is the terminal of whoever runs in it, and
+// /dev/stdout, /proc/self/fd/0 and a link to /dev/pts/N all lead there by another name.
+dev_t controllingTerminal()
+{
+    QFile stat(QStringLiteral("/proc/self/stat"));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray line = stat.readAll();
+    // The command name in parentheses may hold spaces; the fields after it do not.
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 1).simplified().split(' ');
+    // state, ppid, pgrp, session, tty_nr
+    const unsigned long number = fields.size() > 4 ? fields.at(4).toULong() : 0;
+    return ::makedev((number >> 8) & 0xfff, (number & 0xff) | ((number >> 12) & 0xfff00));
+}
+
 // A character device is a serial port when the kernel files it under the tty class and it is
 // no terminal of this machine's own. Pty slaves have no sysfs entry, unlike every other tty.
 AccessCheck classify(dev_t device)
 {
+    if (const dev_t terminal = controllingTerminal(); terminal != 0 && terminal == device)
+        return {Access::NotSerial, {}, {}, QStringLiteral("the terminal this program runs in")};
     switch (linuxTtyKind(::major(device), ::minor(device))) {
     case TtyKind::PtySlave:
         return {};
@@ -71,25 +89,6 @@ QString nameOfUser(uid_t id)
     return entry ? QString::fromLocal8Bit(entry->pw_name) : QString::number(id);
 }
 
-// UUCP-style lock files, "LCK..ttyUSB0" holding the holder's process id, which Qt Serial Port,
-// minicom and others take, in the folders that Qt Serial Port looks in.
-bool lockedByLiveProcess(const QString &devicePath)
-{
-    QString name = devicePath.startsWith(QLatin1String("/dev/")) ? devicePath.mid(5) : devicePath;
-    name.replace(QLatin1Char('/'), QLatin1Char('_'));
-    for (const char *folder : {"/var/lock", "/etc/locks", "/var/spool/locks", "/var/spool/uucp",
-                               "/tmp", "/var/tmp", "/var/lock/lockdev", "/run/lock"}) {
-        QFile lock(QString::fromLatin1(folder) + QStringLiteral("/LCK..") + name);
-        if (!lock.open(QIODevice::ReadOnly))
-            continue;
-        bool number = false;
-        const qint64 pid = lock.readLine(32).trimmed().toLongLong(&number);
-        if (number && pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM))
-            return true;
-    }
-    return false;
-}
-
 bool isPtySlave(int fd)
 {
     struct stat st
@@ -98,18 +97,32 @@ bool isPtySlave(int fd)
            linuxTtyKind(::major(st.st_rdev), ::minor(st.st_rdev)) == TtyKind::PtySlave;
 }
 
+// The path that a port name gives, before any link on it is followed.
+QString namedPath(const QString &portName)
+{
+    if (!portName.contains(QLatin1Char('/')))
+        return QStringLiteral("/dev/") + portName;
+    if (!QDir::isAbsolutePath(portName))
+        // Qt would read a relative path as a name under /dev; the operator meant this folder.
+        return QDir::current().absoluteFilePath(portName);
+    return portName;
+}
+
 } // namespace
 
 QString devicePath(const QString &portName)
 {
-    QString path = portName;
-    if (!portName.contains(QLatin1Char('/')))
-        path = QStringLiteral("/dev/") + portName;
-    else if (!QDir::isAbsolutePath(portName))
-        // Qt would read a relative path as a name under /dev; the operator meant this folder.
-        path = QDir::current().absoluteFilePath(portName);
+    const QString path = namedPath(portName);
     const QString device = QFileInfo(path).canonicalFilePath();
     return device.isEmpty() ? path : device;
+}
+
+bool leftByStoppedMonitor(const QString &portName)
+{
+    const QString path = namedPath(portName);
+    struct stat st = {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISLNK(st.st_mode) &&
+           monitorlink::holder(path) == monitorlink::Holder::Stopped;
 }
 
 QString shownName(const QString &devicePath)
@@ -142,6 +155,11 @@ AccessCheck checkAccess(const QString &devicePath)
     return {};
 }
 
+PortLock checkLocks(const QString &devicePath)
+{
+    return clearStaleLocks(devicePath);
+}
+
 QIODevice::OpenMode openMode()
 {
     // A port opened for reading would gather whatever a chatty device sends, and Qt keeps
@@ -154,7 +172,7 @@ FailedOpen diagnoseFailedOpen(const QString &devicePath, QSerialPort::SerialPort
     // Qt says PermissionError for its lock file, for EACCES and for EBUSY alike.
     if (error != QSerialPort::PermissionError)
         return FailedOpen::SystemReason;
-    if (lockedByLiveProcess(devicePath))
+    if (clearStaleLocks(devicePath).state == PortLock::State::Held)
         return FailedOpen::InUse;
     // Another program's exclusive flag (TIOCEXCL) makes every later open fail with EBUSY.
     const int fd = ::open(QFile::encodeName(devicePath).constData(),
@@ -177,11 +195,22 @@ QueueView outputProgress(PortHandle handle, qint64 size, qint64 pending)
     return view;
 }
 
+bool handsOverItself()
+{
+    return true;
+}
+
 bool showsOutputQueue(PortHandle handle)
 {
     // A pty passes on at once what it takes: TIOCOUTQ is always 0 there, and tcflush() on its
     // slave discards what the master has not read yet, messages that were reported sent.
     return !isPtySlave(handle);
+}
+
+bool leftForTheLine(PortHandle handle, const QueueWait &)
+{
+    // A UART drains a short message before the first look at its queue.
+    return showsOutputQueue(handle);
 }
 
 bool reopenAfterFailedWrite()

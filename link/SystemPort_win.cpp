@@ -42,6 +42,11 @@ QString devicePath(const QString &portName)
     return name;
 }
 
+bool leftByStoppedMonitor(const QString &)
+{
+    return false;
+}
+
 QString shownName(const QString &devicePath)
 {
     return devicePath.startsWith(deviceNamespace) ? devicePath.mid(deviceNamespace.size())
@@ -56,6 +61,11 @@ AccessCheck checkAccess(const QString &devicePath)
         return {};
     if (GetFileAttributesW(wide(devicePath)) != INVALID_FILE_ATTRIBUTES)
         return {Access::NotSerial, {}, {}, {}};
+    return {};
+}
+
+PortLock checkLocks(const QString &)
+{
     return {};
 }
 
@@ -102,9 +112,26 @@ QueueView outputProgress(PortHandle handle, qint64, qint64)
     return view;
 }
 
+bool handsOverItself()
+{
+    return false;
+}
+
+HandOver handOver(PortHandle, QByteArrayView, QDeadlineTimer)
+{
+    return {0, {QueueWait::Outcome::Failed, QStringLiteral("Qt writes on Windows")}};
+}
+
 bool showsOutputQueue(PortHandle)
 {
     return true;
+}
+
+bool leftForTheLine(PortHandle, const QueueWait &wait)
+{
+    // Serial drivers count a message in cbOutQue until it is on the line, one this short for
+    // longer than the first look takes.
+    return wait.queueShown;
 }
 
 bool reopenAfterFailedWrite()

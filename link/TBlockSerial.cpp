@@ -24,6 +24,8 @@ TBlockSerial::~TBlockSerial()
 
 void TBlockSerial::close()
 {
+    m_kept = false;
+    m_rest.clear();
     if (m_port.isOpen())
         m_port.close();
 }
@@ -64,11 +66,14 @@ bool TBlockSerial::open(const QString &portName)
     m_device.clear();
     m_error = {};
     m_kept = false;
+    m_rest.clear();
     m_unconfirmed = 0;
     if (portName.isEmpty())
         return fail(LinkError::Code::NoPortName);
 
     m_device = systemport::devicePath(portName);
+    if (systemport::leftByStoppedMonitor(portName))
+        return fail(LinkError::Code::StaleLink);
     const systemport::AccessCheck check = systemport::checkAccess(m_device);
     switch (check.access) {
     case systemport::Access::Missing:
@@ -89,6 +94,8 @@ bool TBlockSerial::open(const QString &portName)
     case systemport::Access::Usable:
         break;
     }
+    if (!takeLock())
+        return false;
 
     // Qt names its lock file after the device it is given, so every name of one device
     // takes the same lock.
@@ -106,6 +113,28 @@ bool TBlockSerial::open(const QString &portName)
             break;
         }
         return fail(LinkError::Code::OpenFailed, m_port.errorString());
+    }
+    return true;
+}
+
+bool TBlockSerial::takeLock()
+{
+    const PortLock lock = systemport::checkLocks(m_device);
+    switch (lock.state) {
+    case PortLock::State::Free:
+        return true;
+    case PortLock::State::Held:
+        return fail(LinkError::Code::InUse);
+    case PortLock::State::Unreadable:
+    case PortLock::State::StaleKept: {
+        LinkError error = LinkError::of(lock.state == PortLock::State::Unreadable
+                                            ? LinkError::Code::LockUnreadable
+                                            : LinkError::Code::LockStale);
+        error.lockFile = lock.file;
+        error.lockHolder = lock.pid;
+        error.reason = lock.reason;
+        return fail(std::move(error));
+    }
     }
     return true;
 }

@@ -55,8 +55,12 @@ public:
     // - nothing the system took of earlier messages is discarded: on a pty that is still on
     //   its way to the reader, and error().unconfirmed says how many earlier sends that may be;
     // - where the system shows no queue and the link cannot tell what the system took
-    //   (Windows over a pty, under Wine), the message is withdrawn and error().stall says
-    //   (Stall::Unknown) that part of it may have gone out.
+    //   (Windows over a pty, under Wine), the message is withdrawn by closing and reopening
+    //   the port, which purges nothing that the system took of earlier messages, and
+    //   error().stall says (Stall::Unknown) that part of it may have gone out, and
+    //   error().unconfirmed how many earlier sends the system never showed queued.
+    // Nothing is taken back by closing and reopening the port where the link hands its bytes
+    // over itself (Linux): Qt 6.5 and later flush both directions as they open a port.
     // On a failure of the system the message is discarded. Closing the link drops a kept rest.
     bool writeBytes(QByteArrayView bytes);
     bool writeByte(char byte);
@@ -73,6 +77,8 @@ public:
     QString device() const { return m_device; } // what it names
 
 private:
+    // Whether no other program's lock file keeps the port; stale ones are taken over.
+    bool takeLock();
     bool openDevice();
     bool fail(LinkError error);
     bool fail(LinkError::Code code, const QString &reason = {});
@@ -80,6 +86,8 @@ private:
     bool failGone();
     bool failStalled(qint64 size, std::chrono::milliseconds limit);
     bool finishKept(const QDeadlineTimer &deadline);
+    // Hands `bytes` over and waits until they are on the line (see writeBytes).
+    QueueWait send(QByteArrayView bytes, const QDeadlineTimer &deadline);
     QueueWait drain(const QDeadlineTimer &deadline);
     void withdraw();
     // None when the port is open again and set; otherwise the system's reason.
@@ -91,5 +99,6 @@ private:
     LinkError m_error;
     LineSettings m_settings = deviceLine; // as last configured, for a reopen
     bool m_kept = false;                  // a begun message is still on its way (writeBytes)
-    qint64 m_unconfirmed = 0;             // sends that a pty took, which shows no queue
+    QByteArray m_rest; // what the system has not taken of it, where the link hands over itself
+    qint64 m_unconfirmed = 0; // sends that the system took without showing them queued
 };

@@ -7,7 +7,8 @@
 
 bool TBlockSerial::failWrite(const QString &reason)
 {
-    // Keep nothing of a failed message: neither Qt's buffer nor the system's output queue.
+    // Keep nothing of a failed message: neither the link's copy nor the system's output queue.
+    m_rest.clear();
     m_port.clear(QSerialPort::Output);
     m_port.clearError();
     LinkError error = LinkError::of(LinkError::Code::WriteFailed);
@@ -25,6 +26,7 @@ bool TBlockSerial::failGone()
 {
     // Qt would go on offering what it holds to a device that is gone; on Windows a reopen
     // would only fail.
+    m_rest.clear();
     m_port.clear(QSerialPort::Output);
     m_port.clearError();
     return fail(LinkError::Code::Gone);
@@ -40,20 +42,26 @@ bool TBlockSerial::lineGone()
 
 void TBlockSerial::withdraw()
 {
-    const bool queueShown = systemport::showsOutputQueue(m_port.handle());
-    if (queueShown) {
+    m_rest.clear();
+    // Where Qt writes, it holds the message: closing drops its copy and ends the pending write,
+    // and leaves alone what the system took of earlier messages. Purging the system's queue
+    // (PurgeComm, which Wine makes a TCOFLUSH) would discard what a pty holds of them.
+    if (!systemport::handsOverItself()) {
+        reopen();
+        return;
+    }
+    // The link's own copy is dropped above. A UART's queue holds only this message, since the
+    // ones before it have left; a pty's holds earlier ones, and nothing of this.
+    if (systemport::showsOutputQueue(m_port.handle())) {
         m_port.clear(QSerialPort::Output);
         m_port.clearError();
     }
-    // Closing drops Qt's copy and leaves alone what a pty took of earlier messages.
-    if (!queueShown || systemport::reopenAfterFailedWrite())
-        reopen();
 }
 
 bool TBlockSerial::failStalled(qint64 size, std::chrono::milliseconds limit)
 {
-    const systemport::QueueView view =
-        systemport::outputProgress(m_port.handle(), size, m_port.bytesToWrite());
+    const qint64 pending = systemport::handsOverItself() ? m_rest.size() : m_port.bytesToWrite();
+    const systemport::QueueView view = systemport::outputProgress(m_port.handle(), size, pending);
     const Stall stall = afterStall({size, view.handedToSystem, view.queuedBySystem});
     if (stall == Stall::Kept)
         m_kept = true;
@@ -65,6 +73,22 @@ bool TBlockSerial::failStalled(qint64 size, std::chrono::milliseconds limit)
     error.unconfirmed = m_unconfirmed;
     error.reopenFailed = !isOpen();
     return fail(std::move(error));
+}
+
+QueueWait TBlockSerial::send(QByteArrayView bytes, const QDeadlineTimer &deadline)
+{
+    if (!systemport::handsOverItself()) {
+        if (m_port.write(bytes.data(), bytes.size()) != bytes.size())
+            return {QueueWait::Outcome::Failed, m_port.errorString()};
+        return drain(deadline);
+    }
+    const systemport::HandOver handed = systemport::handOver(m_port.handle(), bytes, deadline);
+    if (!handed.wait.sent()) {
+        m_rest = bytes.sliced(handed.taken).toByteArray();
+        return handed.wait;
+    }
+    m_rest.clear();
+    return systemport::waitUntilSent(m_port.handle(), deadline);
 }
 
 QueueWait TBlockSerial::drain(const QDeadlineTimer &deadline)
@@ -87,7 +111,8 @@ QueueWait TBlockSerial::drain(const QDeadlineTimer &deadline)
 
 bool TBlockSerial::finishKept(const QDeadlineTimer &deadline)
 {
-    const QueueWait wait = drain(deadline);
+    const QByteArray rest = m_rest; // send() keeps what is left of it again
+    const QueueWait wait = systemport::handsOverItself() ? send(rest, deadline) : drain(deadline);
     if (wait.sent()) {
         m_kept = false;
         return true;
@@ -114,16 +139,14 @@ bool TBlockSerial::writeBytes(QByteArrayView bytes)
     }
 
     m_port.clearError();
-    if (m_port.write(bytes.data(), bytes.size()) != bytes.size())
-        return lineGone() ? false : failWrite(m_port.errorString());
-    const QueueWait wait = drain(deadline);
+    const QueueWait wait = send(bytes, deadline);
     if (!wait.sent() && lineGone())
         return false;
     if (wait.outcome == QueueWait::Outcome::Deadline)
         return failStalled(bytes.size(), limit);
     if (wait.outcome == QueueWait::Outcome::Failed)
         return failWrite(wait.reason);
-    if (!systemport::showsOutputQueue(m_port.handle()))
+    if (!systemport::leftForTheLine(m_port.handle(), wait))
         ++m_unconfirmed;
     return true;
 }

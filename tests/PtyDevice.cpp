@@ -98,6 +98,11 @@ void PtyDevice::resumeReading()
     ::tcflow(m_slave, TCOON);
 }
 
+void PtyDevice::answer(const QByteArray &bytes)
+{
+    [[maybe_unused]] const ssize_t written = ::write(m_master, bytes.constData(), bytes.size());
+}
+
 void PtyDevice::hangUp()
 {
     if (m_master >= 0)

@@ -37,6 +37,9 @@ public:
     void stopReading() override;
     void resumeReading() override;
 
+    // The device sends `bytes` to the program, as a device that answers would.
+    void answer(const QByteArray &bytes);
+
     // The device goes away: the master is closed, and the slave end is hung up.
     void hangUp();
 

@@ -1,5 +1,6 @@
 #include "LinkChecks.h"
 #include "LinuxTerminals.h"
+#include "LockFiles.h"
 #include "OpenWatch.h"
 #include "OutputQueue.h"
 #include "PtyDevice.h"
@@ -8,9 +9,12 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QScopeGuard>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
 #include <thread>
 
 #include <fcntl.h>
@@ -84,12 +88,62 @@ QString asUnprivilegedUser(const PtyDevice &device, const std::function<QString(
 }
 
 // Opens `name` on `link` under the open watch: whether it opened, and the paths that were
-// opened meanwhile.
+// opened meanwhile, but for what the process reads of itself under /proc.
 std::pair<bool, QStringList> openWatched(TBlockSerial &link, const QString &name)
 {
     takeOpenedPaths();
     const bool opened = link.open(name);
-    return {opened, takeOpenedPaths()};
+    QStringList paths = takeOpenedPaths();
+    paths.removeIf([](const QString &path) { return path.startsWith("/proc/self/"); });
+    return {opened, paths};
+}
+
+// A process that runs until the object goes: its number for a lock file.
+class RunningProcess
+{
+public:
+    RunningProcess()
+    {
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::pause();
+            ::_exit(0);
+        }
+    }
+    ~RunningProcess()
+    {
+        ::kill(m_pid, SIGKILL);
+        ::waitpid(m_pid, nullptr, 0);
+    }
+    pid_t pid() const { return m_pid; }
+
+private:
+    pid_t m_pid = -1;
+};
+
+// The number of a process that has ended.
+pid_t endedProcess()
+{
+    const pid_t pid = ::fork();
+    if (pid == 0)
+        ::_exit(0);
+    ::waitpid(pid, nullptr, 0);
+    return pid;
+}
+
+// A lock file's text in each form, naming `pid` (%1).
+QByteArray lockText(const QString &form, pid_t pid)
+{
+    if (form == "uucp")
+        return QString("%1\n").arg(pid, 10).toLatin1();
+    if (form == "qt")
+        return QString("%1\nanother-program\n%2\n")
+            .arg(pid)
+            .arg(QSysInfo::machineHostName())
+            .toUtf8();
+    if (form == "garbage")
+        return "\x7f\x01 not a number\n";
+    return {};
 }
 
 } // namespace
@@ -336,6 +390,93 @@ private Q_SLOTS:
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
 
+    // Another program's lock is respected whatever made it, while its process runs; a lock
+    // whose process has ended is removed; one that names no process is left, and named.
+    void lockFilesAreReadAsTheConventionSays_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<bool>("running");
+        QTest::addColumn<PortLock::State>("state");
+        QTest::newRow("UUCP form, its process runs") << "uucp" << true << PortLock::State::Held;
+        QTest::newRow("Qt's form, by another program that runs")
+            << "qt" << true << PortLock::State::Held;
+        QTest::newRow("UUCP form, its process has ended")
+            << "uucp" << false << PortLock::State::Free;
+        QTest::newRow("Qt's form, its process has ended") << "qt" << false << PortLock::State::Free;
+        QTest::newRow("garbage") << "garbage" << false << PortLock::State::Unreadable;
+        QTest::newRow("empty") << "empty" << false << PortLock::State::Unreadable;
+    }
+    void lockFilesAreReadAsTheConventionSays()
+    {
+        QFETCH(QString, form);
+        QFETCH(bool, running);
+        QFETCH(PortLock::State, state);
+        QTemporaryDir folder;
+        QTemporaryDir empty;
+        RunningProcess holder;
+        const pid_t pid = running ? holder.pid() : endedProcess();
+        const QString file = folder.filePath("LCK..ttyUSB7");
+        QFile lock(file);
+        QVERIFY(lock.open(QIODevice::WriteOnly) && lock.write(lockText(form, pid)) >= 0);
+        lock.close();
+        const PortLock found = clearStaleLocks("/dev/ttyUSB7", {empty.path(), folder.path()});
+        QCOMPARE(found.state, state);
+        QCOMPARE(QFileInfo::exists(file), state != PortLock::State::Free);
+        if (state != PortLock::State::Free)
+            QCOMPARE(found.file, file);
+        if (state == PortLock::State::Held)
+            QCOMPARE(found.pid, qint64(pid));
+    }
+
+    // The same with the link, in the folder where Qt Serial Port takes its lock.
+    void anotherProgramsLockKeepsThePortAndAStaleOneIsTakenOver_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<bool>("running");
+        QTest::addColumn<QString>("refusal"); // empty: opened
+        QTest::newRow("UUCP form, a running process")
+            << "uucp" << true << "it is in use by another program.";
+        QTest::newRow("Qt's form, another running program")
+            << "qt" << true << "it is in use by another program.";
+        QTest::newRow("UUCP form, its process has ended") << "uucp" << false << "";
+        QTest::newRow("garbage") << "garbage" << false << "its lock file %1 names no process";
+        QTest::newRow("empty") << "empty" << false << "its lock file %1 names no process";
+    }
+    void anotherProgramsLockKeepsThePortAndAStaleOneIsTakenOver()
+    {
+        QFETCH(QString, form);
+        QFETCH(bool, running);
+        QFETCH(QString, refusal);
+        PtyDevice device;
+        RunningProcess holder;
+        const pid_t pid = running ? holder.pid() : endedProcess();
+        const QString file = lockFolders().first() + "/" + lockFileName(device.slavePath());
+        QFile lock(file);
+        QVERIFY2(lock.open(QIODevice::NewOnly) && lock.write(lockText(form, pid)) >= 0,
+                 qPrintable(file));
+        lock.close();
+        const auto removeLock = qScopeGuard([&] { QFile::remove(file); });
+        TBlockSerial link;
+        const bool opened = link.open(device.slavePath());
+        if (refusal.isEmpty()) {
+            QVERIFY2(opened, qPrintable(link.lastError()));
+            QVERIFY(link.writeBytes("ok"));
+            QCOMPARE(device.expectExactly("ok"), QString());
+            QVERIFY(lock.open(QIODevice::ReadOnly));
+            QCOMPARE(lock.readLine().trimmed(), QByteArray::number(::getpid()));
+            lock.close();
+            link.close();
+            QVERIFY(!QFileInfo::exists(file));
+            return;
+        }
+        QVERIFY(!opened);
+        QVERIFY2(link.lastError().contains(QString(refusal).replace("%1", file)),
+                 qPrintable(link.lastError()));
+        QVERIFY(lock.open(QIODevice::ReadOnly));
+        QCOMPARE(lock.readAll(), lockText(form, pid));
+        QCOMPARE(device.readFor(), QByteArray());
+    }
+
     void exclusiveHolderWithoutALockIsInUse()
     {
         PtyDevice device;
@@ -540,41 +681,20 @@ private Q_SLOTS:
         QCOMPARE(afterStall({size, handed, queued}), outcome);
         QVERIFY(!stallReport(outcome, 0).contains("sends before it"));
         QVERIFY(stallReport(outcome, 3)
-                    .endsWith(" The 3 sends before it went to a pseudo-terminal, "
-                              "which shows no queue: they may not have reached "
-                              "the device yet."));
+                    .endsWith(" The 3 sends before it went to a port that shows no "
+                              "queue, such as a pseudo-terminal: they may not have "
+                              "reached the device yet."));
     }
 
-    // The device stops reading and the pty's buffers fill up: every message that the link
-    // reported sent arrives, and none arrives cut. (The pty here takes each write whole or not
-    // at all, so the message the deadline catches is withdrawn whole; the table above shows
-    // what the link does with one the system took in part.)
+    // Qt 6.5 and later flush both directions as they open a port, so the link takes back
+    // nothing by reopening it: a reopen would lose what the pty holds.
     void stallOnAFullPtyCutsNoMessageAndLosesNoneSent()
     {
         PtyDevice device;
-        TBlockSerial link;
-        QVERIFY(link.open(device.slavePath()) && link.configure());
-        const auto message = [](int i) {
-            return QByteArray(1, '\0') + QByteArray::number(10'000'000 + i).repeated(16);
-        };
-        int sent = 0;
-        while (sent < 5000 && link.writeBytes(message(sent)))
-            ++sent;
-        QVERIFY2(sent > 0 && sent < 5000, qPrintable(QString::number(sent)));
-        QCOMPARE(link.error().code, LinkError::Code::Stalled);
-        QCOMPARE(link.error().stall, Stall::Withdrawn);
-        QCOMPARE(link.error().unconfirmed, qint64(sent));
-
-        const qsizetype size = message(0).size();
-        QByteArray received = device.read(sent * size - size);
-        QVERIFY2(link.writeByte(0x11), qPrintable(link.lastError()));
-        received += device.readFor(300ms);
-        QByteArray expected;
-        for (int i = 0; i < sent; ++i)
-            expected += message(i);
-        expected += '\x11';
-        QCOMPARE(received.size(), expected.size());
-        QVERIFY(received == expected);
+        takeOpenedPaths();
+        checkStallLosesNothingSent(device, device.slavePath(), [&] {
+            QCOMPARE(takeOpenedPaths().count(device.slavePath()), 1); // the link's open alone
+        });
     }
 
     void drainWaitsForTheQueueToEmpty()

@@ -64,6 +64,25 @@ private Q_SLOTS:
             << owner << open + "permission denied: only its owner, alice, may write to it.";
         QTest::newRow("in use") << failure(Code::InUse)
                                 << open + "it is in use by another program.";
+        LinkError unreadable = failure(Code::LockUnreadable);
+        unreadable.lockFile = "/run/lock/LCK..ttyUSB0";
+        QTest::newRow("lock file names no process")
+            << unreadable
+            << open + "its lock file /run/lock/LCK..ttyUSB0 names no process (it is empty or "
+                      "holds something else), so whether another program uses the port cannot "
+                      "be told. If none does, remove the file.";
+        LinkError stale = failure(Code::LockStale);
+        stale.lockFile = "/run/lock/LCK..ttyUSB0";
+        stale.lockHolder = 4321;
+        stale.reason = "Permission denied";
+        QTest::newRow("stale lock kept")
+            << stale
+            << open + "its lock file /run/lock/LCK..ttyUSB0 is stale (process 4321 has ended), "
+                      "but cannot be removed: Permission denied.";
+        QTest::newRow("a stopped monitor's link")
+            << failure(Code::StaleLink)
+            << open + "it is the link of an rs232-monitor that has stopped, and the "
+                      "pseudo-terminal it leads to may now be another program's.";
         LinkError system = failure(Code::OpenFailed);
         system.reason = "File name too long";
         QTest::newRow("system reason") << system << open + "File name too long.";
@@ -110,7 +129,8 @@ private Q_SLOTS:
     {
         QFETCH(LinkError, error);
         QTEST(linkErrorText(error), "text");
-        QVERIFY(!linkErrorText(error).contains(".."));
+        // No doubled full stop, but for the ones of a lock file's name.
+        QVERIFY(!linkErrorText(error).remove(error.lockFile).contains(".."));
     }
 
     // Every sentence that carries the system's words ends in one full stop, whether those

@@ -1,12 +1,16 @@
 // rs232-monitor fed through its own virtual port, by the link and by the real window.
 #include "Controls.h"
 #include "ErrorBoxCatcher.h"
+#include "HangUpWatch.h"
 #include "MessageText.h"
 #include "Monitor.h"
+#include "MonitorLink.h"
+#include "PortSymlink.h"
 #include "PrintQueue.h"
 #include "PtyDevice.h"
 #include "TBlockSerial.h"
 #include "Unit1.h"
+#include "VirtualPort.h"
 
 #include <QComboBox>
 #include <QDeadlineTimer>
@@ -14,6 +18,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QSerialPort>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -137,6 +142,53 @@ private:
     QStringList m_lines;
 };
 
+// The bytes that process `pid` has read so far, from any file (/proc/PID/io).
+qint64 bytesReadBy(pid_t pid)
+{
+    QFile io(QStringLiteral("/proc/%1/io").arg(pid));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (QByteArray line = io.readLine(); !line.isEmpty(); line = io.readLine()) {
+        if (line.startsWith("rchar: "))
+            return line.mid(7).trimmed().toLongLong();
+    }
+    return -1;
+}
+
+// Whether the main thread of process `pid` sleeps, as in a wait for its next event.
+bool mainThreadSleeps(pid_t pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/task/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray line = stat.readAll();
+    return line.mid(line.lastIndexOf(')') + 2, 1) == "S";
+}
+
+// Waits until the monitor, process `pid`, has done with what it read and waits again.
+bool waitUntilIdle(pid_t pid)
+{
+    const QDeadlineTimer deadline(5000);
+    while (!mainThreadSleeps(pid)) {
+        if (deadline.hasExpired())
+            return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+// Waits until the monitor has read `total` bytes in all and waits again.
+bool waitUntilRead(pid_t pid, qint64 total)
+{
+    const QDeadlineTimer deadline(5000);
+    while (bytesReadBy(pid) < total) {
+        if (deadline.hasExpired())
+            return false;
+        std::this_thread::yield();
+    }
+    return waitUntilIdle(pid);
+}
+
 // A sender of the test's own on the virtual port, with the settings it likes.
 int openAsSender(const QString &port, speed_t speed, bool raw)
 {
@@ -207,6 +259,23 @@ private Q_SLOTS:
         QFETCH(QByteArray, message);
         QFETCH(QString, text);
         QCOMPARE(describeMessage(message), text);
+    }
+
+    // The idle timer's event comes late on a busy machine, after the next bytes were read:
+    // the line was idle for the gap all the same, so they begin a message of their own.
+    void bytesAfterAnIdleGapBeginANewMessageThoughTheTimerIsLate()
+    {
+        QStringList lines;
+        Monitor monitor(std::chrono::milliseconds(2),
+                        [&](const QByteArray &line) { lines << QString::fromUtf8(line); });
+        monitor.receive("\x01"
+                        "1");
+        std::this_thread::sleep_for(std::chrono::milliseconds(5)); // no events: the timer waits
+        monitor.receive("\x11");
+        monitor.flush();
+        QCOMPARE(lines.size(), 2);
+        QVERIFY2(lines.at(0).endsWith("  2 bytes  01 31  U2 = \"1\""), qPrintable(lines.at(0)));
+        QVERIFY2(lines.at(1).endsWith("  1 bytes  11  clear all"), qPrintable(lines.at(1)));
     }
 
     void printsEachMessage()
@@ -299,6 +368,57 @@ private Q_SLOTS:
         QCOMPARE(monitor.process().exitCode(), 0);
         QVERIFY(QString::fromUtf8(monitor.process().readAll()).contains(said));
         QVERIFY(!QFileInfo::exists(link) && !QFileInfo(link).isSymLink());
+        QVERIFY(!QFileInfo::exists(monitorlink::lockPath(link)));
+    }
+
+    // A killed monitor leaves its link and its lock file; the lock goes with the process.
+    // The next monitor replaces the link, also when its own pty got the dead one's number,
+    // and a sender meanwhile is refused, since that number may be anyone's terminal by then.
+    void aKilledMonitorsLinkIsReplacedAndLeadsNoSenderAstray()
+    {
+        QTemporaryDir dir;
+        const QString link = dir.filePath("device");
+        {
+            MonitorProcess killed({"--link", link});
+            QVERIFY(!killed.port().isEmpty());
+            QCOMPARE(monitorlink::holder(link), monitorlink::Holder::Running);
+            ::kill(static_cast<pid_t>(killed.process().processId()), SIGKILL);
+            QVERIFY(killed.process().waitForFinished(3000));
+        }
+        QVERIFY(QFileInfo(link).isSymLink());
+        QCOMPARE(monitorlink::holder(link), monitorlink::Holder::Stopped);
+
+        PtyDevice stranger; // perhaps with the dead monitor's number: someone's terminal now
+        QVERIFY(QFile::remove(link) && QFile::link(stranger.slavePath(), link));
+        QProcess send;
+        send.start(QStringLiteral(RS232_SEND), {"--port", link, "U1=1"});
+        QVERIFY(send.waitForFinished(10'000));
+        QCOMPARE(send.exitCode(), 1);
+        const QString err = QString::fromUtf8(send.readAllStandardError());
+        QVERIFY2(err.contains("it is the link of an rs232-monitor that has stopped"),
+                 qPrintable(err));
+        QCOMPARE(stranger.readFor(std::chrono::milliseconds(200)), QByteArray());
+
+        MonitorProcess next({"--link", link});
+        QVERIFY2(!next.port().isEmpty(), qPrintable(next.process().readAllStandardError()));
+        QCOMPARE(QFileInfo(link).symLinkTarget(), next.port());
+        QCOMPARE(monitorlink::holder(link), monitorlink::Holder::Running);
+    }
+
+    // The fault of a killed monitor's link, shown by hand: the new monitor's own pty, which
+    // it holds, has the number that the link names.
+    void aLinkToTheCallersOwnPtyIsStale()
+    {
+        Made<VirtualPort> own = VirtualPort::create();
+        QVERIFY2(own.made, qPrintable(own.error));
+        QTemporaryDir dir;
+        const QString link = dir.filePath("device");
+        QVERIFY(QFile::link(own.made->path(), link));
+        QCOMPARE(staleLinkFault(link, own.made->path()), QString());
+        PtyDevice other;
+        QCOMPARE(staleLinkFault(link, other.slavePath()),
+                 QString("a running monitor's virtual port is there"));
+        QVERIFY(QFile::remove(link));
     }
 
     void aKilledSenderDoesNotBlockTheNext()
@@ -414,6 +534,53 @@ private Q_SLOTS:
         QVERIFY2(err.contains("went away"), qPrintable(err));
     }
 
+    // Whatever Qt makes of a hung-up line (a read error in 6.4, endless reads of no data in
+    // later versions), the watch tells.
+    void aHangUpIsToldWhateverQtReports()
+    {
+        PtyDevice device;
+        QSerialPort port(device.slavePath());
+        QVERIFY2(port.open(QIODevice::ReadOnly), qPrintable(port.errorString()));
+        int hungUp = 0;
+        HangUpWatch watch(port, [&] { ++hungUp; });
+        // Data wakes the watch too, but the line is still there.
+        device.answer("hello");
+        QByteArray read;
+        QTRY_COMPARE_WITH_TIMEOUT(read += port.readAll(), QByteArray("hello"), 5000);
+        QCOMPARE(hungUp, 0);
+        device.hangUp();
+        QTRY_COMPARE_WITH_TIMEOUT(hungUp, 1, 5000);
+        QCoreApplication::processEvents();
+        QCOMPARE(hungUp, 1);
+    }
+
+    void listensOnlyOnASerialPort_data()
+    {
+        QTest::addColumn<QString>("port");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("the pty multiplexer")
+            << "/dev/ptmx"
+            << "cannot open port /dev/ptmx: it is not a serial port, but the pseudo-terminal "
+               "multiplexer";
+        QTest::newRow("/dev/null") << "/dev/null"
+                                   << "cannot open port /dev/null: it is not a serial port.";
+        QTest::newRow("a missing port") << "/dev/rs232-tester-missing"
+                                        << "cannot open port /dev/rs232-tester-missing: no such "
+                                           "port.";
+    }
+    void listensOnlyOnASerialPort()
+    {
+        QFETCH(QString, port);
+        QFETCH(QString, refusal);
+        QProcess monitor;
+        monitor.start(QStringLiteral(RS232_MONITOR), {"--port", port});
+        QVERIFY(monitor.waitForFinished(5000));
+        QCOMPARE(monitor.exitCode(), 1);
+        const QString err = QString::fromUtf8(monitor.readAllStandardError());
+        QVERIFY2(err.startsWith("rs232-monitor: " + refusal), qPrintable(err));
+        QCOMPARE(monitor.readAllStandardOutput(), QByteArray());
+    }
+
     void aClosedOutputStopsItAndRemovesTheLink()
     {
         QTemporaryDir dir;
@@ -440,9 +607,8 @@ private Q_SLOTS:
                                                       << "";
         QTest::newRow("a link to a pty that no monitor holds") << "pty"
                                                                << "";
-        QTest::newRow("a running monitor's link")
-            << "monitor"
-            << "File exists: a running monitor's virtual port is there";
+        QTest::newRow("a running monitor's link") << "monitor"
+                                                  << "a running monitor's virtual port is there";
         QTest::newRow("a file") << "file"
                                 << "File exists: it exists and is no symlink";
         QTest::newRow("a link to something else")
@@ -520,18 +686,24 @@ private Q_SLOTS:
         port = port.mid(14).section(' ', 0, 0);
         QVERIFY(!port.isEmpty());
         const int sender = openAsSender(port, B19200, true);
+        const auto pid = static_cast<pid_t>(monitor.process().processId());
         // Lines of 420 bytes: the pipe and the monitor's queue of 64 KiB fill after about 170.
         const QByteArray all = QByteArray(1, '\0') + QByteArray(128, '5');
         // A monitor that stopped reading would leave the pty full: the write would wait.
         ::fcntl(sender, F_SETFL, O_NONBLOCK);
-        for (int message = 0; message < 250; ++message) {
+        const auto sendAlone = [&](const QByteArray &message) {
+            QVERIFY(waitUntilIdle(pid));
+            const qint64 before = bytesReadBy(pid);
             pollfd room{sender, POLLOUT, 0};
             QVERIFY2(::poll(&room, 1, 2000) == 1, "the monitor stopped reading the line");
-            QCOMPARE(::write(sender, all.constData(), all.size()), all.size());
-            std::this_thread::sleep_for(std::chrono::milliseconds(6));
-        }
-        QCOMPARE(::write(sender, "\x11", 1), 1);
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            QCOMPARE(::write(sender, message.constData(), message.size()), message.size());
+            QVERIFY2(waitUntilRead(pid, before + message.size()), "the monitor read nothing");
+            // The line stays idle for the gap, which is what ends a message.
+            std::this_thread::sleep_for(std::chrono::milliseconds(3));
+        };
+        for (int message = 0; message < 250 && !QTest::currentTestFailed(); ++message)
+            sendAlone(all);
+        sendAlone("\x11");
         const QStringList lines = monitor.readUntil("clear all");
         ::close(sender);
         QVERIFY2(!lines.isEmpty() && lines.last().endsWith("  1 byte   11  clear all"),

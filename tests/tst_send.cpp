@@ -18,16 +18,20 @@ using namespace std::chrono_literals;
 namespace {
 
 // Runs `program` in a session of its own whose controlling terminal is `terminal`, as a
-// program started in that terminal would run; its standard streams are pipes as usual.
-Run runInTerminal(const PtyDevice &terminal, const QString &program, const QStringList &arguments)
+// program started in that terminal would run; its standard streams are pipes as usual, or with
+// `inputOutputThere`, its standard input and output are the terminal, as in a shell.
+Run runInTerminal(const PtyDevice &terminal, const QString &program, const QStringList &arguments,
+                  bool inputOutputThere = false)
 {
     const QByteArray path = QFile::encodeName(terminal.slavePath());
     QProcess process;
-    process.setChildProcessModifier([path] {
+    process.setChildProcessModifier([path, inputOutputThere] {
         ::setsid();
         const int fd = ::open(path.constData(), O_RDWR);
         if (fd < 0 || ::ioctl(fd, TIOCSCTTY, 0) != 0)
             ::_exit(120);
+        if (inputOutputThere && (::dup2(fd, STDIN_FILENO) < 0 || ::dup2(fd, STDOUT_FILENO) < 0))
+            ::_exit(121);
         ::close(fd);
     });
     process.start(program, arguments);
@@ -235,15 +239,20 @@ private Q_SLOTS:
 
     void ownTerminalIsNoPortAndGetsNothing_data()
     {
-        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("name"); // %1: the terminal's own path
         QTest::newRow("tty, a slip for ttyS0") << "tty";
         QTest::newRow("/dev/tty") << "/dev/tty";
+        QTest::newRow("/dev/stdout") << "/dev/stdout";
+        QTest::newRow("/proc/self/fd/0") << "/proc/self/fd/0";
+        QTest::newRow("/dev/fd/1") << "/dev/fd/1";
+        QTest::newRow("its own /dev/pts name") << "%1";
     }
     void ownTerminalIsNoPortAndGetsNothing()
     {
         QFETCH(QString, name);
         PtyDevice terminal;
-        const Run run = runInTerminal(terminal, RS232_SEND, {"--port", name, "U2=12.5"});
+        name.replace("%1", terminal.slavePath());
+        const Run run = runInTerminal(terminal, RS232_SEND, {"--port", name, "U2=12.5"}, true);
         QCOMPARE(run.exitCode, 1);
         QVERIFY2(run.err.contains("Cannot open port " + name) &&
                      run.err.contains("it is not a serial port, but the terminal this program "

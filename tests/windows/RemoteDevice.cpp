@@ -13,10 +13,16 @@ QByteArray RemoteDevice::ask(const QByteArray &request)
 {
     std::fputs((request + '\n').constData(), stdout);
     std::fflush(stdout);
-    char answer[4096] = {};
-    if (!std::fgets(answer, sizeof answer, stdin))
-        return "error: no device host";
-    return QByteArray(answer).trimmed();
+    // An answer of many bytes is a long line: it is read whole, or the rest of it would be
+    // taken for the next answer.
+    QByteArray answer;
+    char chunk[4096];
+    while (!answer.endsWith('\n')) {
+        if (!std::fgets(chunk, sizeof chunk, stdin))
+            return answer.isEmpty() ? QByteArray("error: no device host") : answer.trimmed();
+        answer += chunk;
+    }
+    return answer.trimmed();
 }
 
 QByteArray RemoteDevice::bytesAnswer(const QByteArray &request)

@@ -112,6 +112,14 @@ private Q_SLOTS:
         checkStallTimesOut(device, device.portName(), 1000ms);
     }
 
+    // Wine's driver shows no queue for a pty: the link may purge nothing, since what the pty
+    // holds was reported sent.
+    void stallLosesNothingSentAndCutsNothing()
+    {
+        RemoteDevice device;
+        checkStallLosesNothingSent(device, device.portName());
+    }
+
     void sendToolSendsAndFailsByName()
     {
         RemoteDevice device;

@@ -1,7 +1,10 @@
 #include "Listening.h"
 
+#include "HangUpWatch.h"
+
 #include "LineSettings.h"
 #include "Monitor.h"
+#include "MonitorLink.h"
 #include "PortSymlink.h"
 #include "SystemPort.h"
 #include "VirtualPort.h"
@@ -10,6 +13,33 @@
 #include <QSerialPort>
 
 #include <cstdio>
+#include <optional>
+
+namespace {
+
+// Why the monitor does not listen on `device`, or an empty text when it is a serial port.
+// Looked at unopened: /dev/ptmx would make a new pty that nothing sends to, and a terminal or
+// /dev/null only gives a system error that tells nothing.
+QString notASerialPort(const QString &device)
+{
+    const systemport::AccessCheck check = systemport::checkAccess(device);
+    switch (check.access) {
+    case systemport::Access::Missing:
+        return QStringLiteral("no such port");
+    case systemport::Access::NotSerial:
+        return check.reason.isEmpty()
+                   ? QStringLiteral("it is not a serial port")
+                   : QStringLiteral("it is not a serial port, but %1").arg(check.reason);
+    case systemport::Access::Unreadable:
+        return check.reason;
+    case systemport::Access::Denied: // for writing: reading may still be allowed
+    case systemport::Access::Usable:
+        break;
+    }
+    return {};
+}
+
+} // namespace
 
 int fail(int status, const QString &message)
 {
@@ -21,7 +51,10 @@ int listenOnRealPort(const MonitorOptions &options, Monitor &monitor,
                      const std::function<void(const QByteArray &)> &print)
 {
     QSerialPort port;
-    port.setPortName(systemport::devicePath(options.realPort));
+    const QString device = systemport::devicePath(options.realPort);
+    port.setPortName(device);
+    if (const QString refusal = notASerialPort(device); !refusal.isEmpty())
+        return fail(Failed, QStringLiteral("cannot open port %1: %2.").arg(device, refusal));
     if (!port.open(QIODevice::ReadOnly))
         return fail(
             Failed,
@@ -33,18 +66,24 @@ int listenOnRealPort(const MonitorOptions &options, Monitor &monitor,
     print(QStringLiteral("listening on %1 at %2").arg(port.portName(), lineText()).toUtf8());
     QObject::connect(&port, &QSerialPort::readyRead, &monitor,
                      [&] { monitor.receive(port.readAll()); });
-    // A line that hangs up reads as an error, not as no data: Qt reports a resource error for
-    // an unplugged adapter and a read error for a pty whose far end closed.
-    QObject::connect(
-        &port, &QSerialPort::errorOccurred, &port, [&](QSerialPort::SerialPortError e) {
-            if (e != QSerialPort::ResourceError && e != QSerialPort::ReadError)
-                return;
-            monitor.flush();
-            fail(Failed,
-                 QStringLiteral("port %1 went away: %2").arg(port.portName(), port.errorString()));
-            port.close();
-            QCoreApplication::exit(Failed);
-        });
+    std::optional<HangUpWatch> hangUp;
+    const auto wentAway = [&](const QString &reason) {
+        if (!port.isOpen())
+            return;
+        monitor.flush();
+        fail(Failed, QStringLiteral("port %1 went away: %2").arg(port.portName(), reason));
+        hangUp.reset();
+        port.close();
+        QCoreApplication::exit(Failed);
+    };
+    hangUp.emplace(port, [&] { wentAway(QStringLiteral("the line hung up")); });
+    // Qt reports a resource error for an unplugged adapter, and some versions a read error for
+    // a hung-up line.
+    QObject::connect(&port, &QSerialPort::errorOccurred, &port,
+                     [&](QSerialPort::SerialPortError e) {
+                         if (e == QSerialPort::ResourceError || e == QSerialPort::ReadError)
+                             wentAway(port.errorString());
+                     });
     return QCoreApplication::exec();
 }
 
@@ -55,8 +94,14 @@ int listenOnVirtualPort(const MonitorOptions &options, Monitor &monitor,
     if (!made.made)
         return fail(Failed, QStringLiteral("cannot make a virtual port: %1").arg(made.error));
     const std::unique_ptr<VirtualPort> port = std::move(made.made);
-    std::unique_ptr<PortSymlink> link;
+    std::optional<monitorlink::Lock> lock;
+    std::unique_ptr<PortSymlink> link; // goes before its lock
     if (!options.linkPath.isEmpty()) {
+        lock.emplace(options.linkPath);
+        if (!lock->isHeld())
+            return fail(
+                Failed,
+                QStringLiteral("cannot make the link %1: %2").arg(options.linkPath, lock->error()));
         Made<PortSymlink> linked = PortSymlink::create(options.linkPath, port->path());
         if (!linked.made)
             return fail(

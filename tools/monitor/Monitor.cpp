@@ -32,6 +32,12 @@ void Monitor::receive(const QByteArray &bytes)
 {
     if (bytes.isEmpty())
         return;
+    // A busy machine may hand over new bytes before the idle timer's event, although the line
+    // has been idle for the gap: the message before them has ended all the same.
+    if (m_pendingSize > 0 && m_sinceLastBytes.isValid() &&
+        std::chrono::nanoseconds(m_sinceLastBytes.nsecsElapsed()) >= m_gap)
+        flush();
+    m_sinceLastBytes.start();
     if (m_pendingSize == 0) {
         m_firstByte = QDateTime::currentDateTime();
         checkLine();

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QStringList>
 #include <QTimer>
@@ -35,6 +36,7 @@ private:
     void checkLine();
 
     QTimer m_idle;
+    QElapsedTimer m_sinceLastBytes;
     std::chrono::milliseconds m_gap;
     std::function<void(const QByteArray &)> m_print;
     QByteArray m_pending;

@@ -29,11 +29,10 @@ std::optional<QString> linkTarget(const QByteArray &link)
 
 } // namespace
 
-QString staleLinkFault(const QString &path)
+QString staleLinkFault(const QString &path, const QString &ownPort)
 {
     const QByteArray link = QFile::encodeName(path);
-    struct stat status
-    {};
+    struct stat status = {};
     if (::lstat(link.constData(), &status) != 0)
         return systemError(errno);
     if (!S_ISLNK(status.st_mode))
@@ -42,6 +41,9 @@ QString staleLinkFault(const QString &path)
     const std::optional<QString> target = linkTarget(link);
     if (!target || !ptyPath.match(*target).hasMatch())
         return QStringLiteral("it is a symlink, but not to a virtual port");
+    if (*target == ownPort)
+        return {}; // the number was free for the caller's pty: the one it named is gone
+    // A monitor that kept no lock beside its link still holds an flock on its pty.
     const int pty = ::open(QFile::encodeName(*target).constData(),
                            O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (pty < 0) {
@@ -70,7 +72,7 @@ Made<PortSymlink> PortSymlink::create(const QString &path, const QString &target
         return {std::unique_ptr<PortSymlink>(new PortSymlink(path, target)), {}};
     if (errno != EEXIST)
         return Made<PortSymlink>::failure(systemError(errno));
-    if (const QString fault = staleLinkFault(path); !fault.isEmpty())
+    if (const QString fault = staleLinkFault(path, target); !fault.isEmpty())
         return Made<PortSymlink>::failure(QStringLiteral("%1: %2").arg(systemError(EEXIST), fault));
     // A new link beside it, swapped with the old one in one step; if what was swapped out is
     // no longer the stale link (someone put a file there in the meantime), it is swapped back.
@@ -85,8 +87,7 @@ Made<PortSymlink> PortSymlink::create(const QString &path, const QString &target
         return Made<PortSymlink>::failure(
             QStringLiteral("cannot replace the link a stopped monitor left: %1").arg(reason));
     }
-    struct stat swapped
-    {};
+    struct stat swapped = {};
     if (::lstat(fresh.constData(), &swapped) != 0 || !S_ISLNK(swapped.st_mode) ||
         linkTarget(fresh) != stale) {
         ::renameat2(AT_FDCWD, fresh.constData(), AT_FDCWD, link.constData(), RENAME_EXCHANGE);

@@ -12,9 +12,11 @@
 class PortSymlink
 {
 public:
-    // Makes `path` a link to `target`; none, with the reason, when it cannot. A
-    // link that a killed monitor left is replaced: a symlink to a pty (/dev/pts/N) that is
-    // gone, or that no monitor holds (VirtualPort's flock). Nothing else is ever replaced.
+    // Makes `path` a link to `target`, the caller's pty; none, with the reason, when it
+    // cannot. The caller holds the link's lock (MonitorLink.h), so a link that is there was
+    // left by a monitor that stopped, perhaps killed: a symlink to a pty (/dev/pts/N) is
+    // replaced, also when the pty's number is now the caller's own. Nothing else is ever
+    // replaced.
     static Made<PortSymlink> create(const QString &path, const QString &target);
     ~PortSymlink();
 
@@ -28,6 +30,6 @@ private:
     QString m_target;
 };
 
-// Why `path`, which exists, may not be replaced by a monitor's link; empty when it is a link
-// that a monitor left behind.
-QString staleLinkFault(const QString &path);
+// Why `path`, which exists, may not be replaced by the link to `ownPort`; empty when it is a
+// link that a monitor left behind.
+QString staleLinkFault(const QString &path, const QString &ownPort);
