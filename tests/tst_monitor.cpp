@@ -275,7 +275,7 @@ private Q_SLOTS:
         monitor.flush();
         QCOMPARE(lines.size(), 2);
         QVERIFY2(lines.at(0).endsWith("  2 bytes  01 31  U2 = \"1\""), qPrintable(lines.at(0)));
-        QVERIFY2(lines.at(1).endsWith("  1 bytes  11  clear all"), qPrintable(lines.at(1)));
+        QVERIFY2(lines.at(1).endsWith("  1 byte   11  clear all"), qPrintable(lines.at(1)));
     }
 
     void printsEachMessage()
