@@ -20,12 +20,11 @@ using namespace std::chrono;
 
 namespace {
 
-QByteArray lineSettingsText(const termios &line)
+QByteArray lineSettingsText(const termios &line, int baud)
 {
     const auto flag = [](bool on, const char *name) {
         return QByteArray(on ? "" : "-") + name;
     };
-    const int baud = cfgetospeed(&line) == B19200 ? 19200 : -1;
     return QByteArray::number(baud) + (((line.c_cflag & CSIZE) == CS8) ? " cs8" : " not-cs8") +
            ' ' + flag(line.c_cflag & PARENB, "parenb") + ' ' +
            flag(line.c_cflag & CSTOPB, "cstopb") + ' ' + flag(line.c_cflag & CRTSCTS, "crtscts") +
@@ -43,7 +42,7 @@ QByteArray answer(PtyDevice &device, const QByteArray &request)
     if (verb == "quiet" && words.size() == 2)
         return "bytes " + device.readFor(milliseconds(words[1].toInt())).toHex();
     if (verb == "line")
-        return lineSettingsText(device.lineSettings());
+        return lineSettingsText(device.lineSettings(), device.outputBaud());
     if (verb == "stop") {
         device.stopReading();
         return "ok";
