@@ -92,8 +92,7 @@ bool lockedByLiveProcess(const QString &devicePath)
 
 bool isPtySlave(int fd)
 {
-    struct stat st
-    {};
+    struct stat st = {};
     return ::fstat(fd, &st) == 0 && S_ISCHR(st.st_mode) &&
            linuxTtyKind(::major(st.st_rdev), ::minor(st.st_rdev)) == TtyKind::PtySlave;
 }
@@ -120,8 +119,7 @@ QString shownName(const QString &devicePath)
 AccessCheck checkAccess(const QString &devicePath)
 {
     const QByteArray path = QFile::encodeName(devicePath);
-    struct stat st
-    {};
+    struct stat st = {};
     if (::stat(path.constData(), &st) != 0) {
         if (errno == ENOENT || errno == ENOTDIR)
             return {Access::Missing, {}, {}, {}};

@@ -32,8 +32,7 @@ std::optional<QString> linkTarget(const QByteArray &link)
 QString staleLinkFault(const QString &path)
 {
     const QByteArray link = QFile::encodeName(path);
-    struct stat status
-    {};
+    struct stat status = {};
     if (::lstat(link.constData(), &status) != 0)
         return systemError(errno);
     if (!S_ISLNK(status.st_mode))
@@ -85,8 +84,7 @@ Made<PortSymlink> PortSymlink::create(const QString &path, const QString &target
         return Made<PortSymlink>::failure(
             QStringLiteral("cannot replace the link a stopped monitor left: %1").arg(reason));
     }
-    struct stat swapped
-    {};
+    struct stat swapped = {};
     if (::lstat(fresh.constData(), &swapped) != 0 || !S_ISLNK(swapped.st_mode) ||
         linkTarget(fresh) != stale) {
         ::renameat2(AT_FDCWD, fresh.constData(), AT_FDCWD, link.constData(), RENAME_EXCHANGE);
