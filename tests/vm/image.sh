@@ -52,7 +52,10 @@ rm -rf "$cache"/image-*
 mkdir -p "$image"
 started=$SECONDS
 # Debian 12's kernel package keeps its modules in lib/modules, Debian 13's in usr/lib/modules.
-modules=$(find "$kroot/lib" "$kroot/usr/lib" -maxdepth 1 -name modules -type d 2>/dev/null | head -n 1)
+modules=
+for candidate in "$kroot/usr/lib/modules" "$kroot/lib/modules"; do
+    if [[ -d $candidate ]]; then modules=$candidate && break; fi
+done
 [[ -n $modules ]] || { echo "$kpkg holds no modules folder" >&2; exit 1; }
 {
     mmdebstrap --variant=minbase \

@@ -221,7 +221,8 @@ cat >"$prefix/BUILDINFO.txt" <<EOF
 Qt $qt_version, static, for $bits-bit Windows, built by rs232-tester's tools/windows-qt/build.sh:
   qtbase        Debian's source package qt6-base $base_version, Debian's patches applied
   qtserialport  $serialport_origin
-  compiler      Debian's g++-mingw-w64-$package_arch-posix $compiler_version, mingw-w64 $mingw_version
+  compiler      Debian's g++-mingw-w64-$package_arch-posix $compiler_version,
+                mingw-w64 $mingw_version
   host tools    Debian's Qt $base_version in /usr (moc, rcc, uic)
 EOF
 
@@ -262,8 +263,10 @@ for program in check_window tst_check; do
     fi
     echo "   $program.exe imports only ${dlls//$'\n'/ }"
 done
-# Without its platform plugin a window program ends at once.
-"$triplet-nm" "$fresh/build/check_window.exe" | grep -q qt_static_plugin_QWindowsIntegrationPlugin ||
+# Without its platform plugin a window program ends at once. (The symbols are read whole
+# first: grep -q would end the pipe early.)
+symbols=$("$triplet-nm" "$fresh/build/check_window.exe")
+grep -q qt_static_plugin_QWindowsIntegrationPlugin <<<"$symbols" ||
     die "check_window.exe has no windows platform plugin linked in"
 
 mv "$tarball.part" "$tarball"
