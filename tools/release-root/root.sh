@@ -73,6 +73,7 @@ enter() {
     exec chroot "$dir" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME="$HOME" \
         TERM="${TERM:-dumb}" LANG=C.UTF-8 XDG_CACHE_HOME="${XDG_CACHE_HOME:-}" \
         RS232_WINDOWS_QT="${RS232_WINDOWS_QT:-}" FUZZ_SECONDS="${FUZZ_SECONDS:-}" \
+        ${RS232_WINDOWS_QT_BUILD+"RS232_WINDOWS_QT_BUILD=$RS232_WINDOWS_QT_BUILD"} \
         bash -c 'cd "$1" && shift && exec "$@"' bash "$checkout" "$@"
 }
 
