@@ -11,9 +11,10 @@ window_test=$(realpath "$2")
 cache=$3
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
-# The kernel that Debian's linux-image-amd64 names, unpacked, never installed on this machine.
+# The kernel that Debian's linux-image-amd64 names, unpacked, never installed on this machine;
+# nothing while apt has no lists (a fresh root has none), which an update then fetches.
 kernel_package() {
-    apt-cache show --no-all-versions linux-image-amd64 2>/dev/null |
+    { apt-cache show --no-all-versions linux-image-amd64 2>/dev/null || true; } |
         sed -n 's/^Depends: \(linux-image-[^ ,]*\) (= \([^)]*\)).*/\1=\2/p'
 }
 kpkg=$(kernel_package)
