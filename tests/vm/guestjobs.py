@@ -2,6 +2,7 @@
 while the host acts, and the checks' own failure."""
 
 import shlex
+import time
 
 from guestvm import ADAPTER_SERIAL, by_id_name
 
@@ -76,10 +77,14 @@ done; exit 1""", limit + 10)
         raise CheckFailed(f"{name} did not reach {step!r} (exit {ended}):\n{said}")
 
 
-def running(guest, name, line):
-    """The bytes that the started command `name` sends on `line` in its first second; fails,
-    with what it said, when it sends none."""
-    got, _ = line.take(quiet=0.5, limit=1.5)
+def running(guest, name, line, limit=15):
+    """The bytes that the started command `name` sends on `line` in its first second once it
+    has begun to send, which on a busy machine may take it more than a second; fails, with
+    what it said, when it sends none within `limit` s."""
+    deadline = time.monotonic() + limit
+    got = b""
+    while not got and time.monotonic() < deadline:
+        got, _ = line.take(quiet=0.5, limit=1.5)
     if not got:
         status, said, _ = finish(guest, name)
         raise CheckFailed(f"{name} sent nothing and ended with {status}:\n{said}")
