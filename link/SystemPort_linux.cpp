@@ -91,8 +91,7 @@ QString nameOfUser(uid_t id)
 
 bool isPtySlave(int fd)
 {
-    struct stat st
-    {};
+    struct stat st = {};
     return ::fstat(fd, &st) == 0 && S_ISCHR(st.st_mode) &&
            linuxTtyKind(::major(st.st_rdev), ::minor(st.st_rdev)) == TtyKind::PtySlave;
 }
@@ -133,8 +132,7 @@ QString shownName(const QString &devicePath)
 AccessCheck checkAccess(const QString &devicePath)
 {
     const QByteArray path = QFile::encodeName(devicePath);
-    struct stat st
-    {};
+    struct stat st = {};
     if (::stat(path.constData(), &st) != 0) {
         if (errno == ENOENT || errno == ENOTDIR)
             return {Access::Missing, {}, {}, {}};

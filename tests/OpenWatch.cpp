@@ -32,8 +32,7 @@ void note(const char *path)
 // never open them, so the watch refuses, whatever the code under test does.
 bool isMachineTerminal(const char *path)
 {
-    struct stat st
-    {};
+    struct stat st = {};
     if (::stat(path, &st) != 0 || !S_ISCHR(st.st_mode))
         return false;
     const unsigned major = ::major(st.st_rdev);

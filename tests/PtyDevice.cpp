@@ -88,6 +88,13 @@ termios PtyDevice::lineSettings() const
     return settings;
 }
 
+int ptyOutputBaud(int fd); // PtyDeviceSpeed.cpp
+
+int PtyDevice::outputBaud() const
+{
+    return ptyOutputBaud(m_slave);
+}
+
 void PtyDevice::stopReading()
 {
     ::tcflow(m_slave, TCOOFF);

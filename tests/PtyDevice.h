@@ -31,6 +31,9 @@ public:
 
     // The slave's termios as the program left it (master and slave share one).
     termios lineSettings() const;
+    // The slave's output speed in baud, also when it was set by number (BOTHER); -1 when it
+    // cannot be read or is none of the common speeds.
+    int outputBaud() const;
 
     // The slave's output is held back by the terminal layer, so a writer's bytes stay queued
     // or are refused.

@@ -562,8 +562,7 @@ private Q_SLOTS:
         QFETCH(PtyAccess, access);
         QFETCH(bool, groupHint);
         PtyDevice device;
-        struct stat st
-        {};
+        struct stat st = {};
         QCOMPARE(::stat(QFile::encodeName(device.slavePath()).constData(), &st), 0);
         const group *owners = ::getgrgid(st.st_gid);
         QVERIFY(owners);
@@ -701,12 +700,10 @@ private Q_SLOTS:
     {
         QList<qint64> queue{300, 120, 1, 0, 0};
         qsizetype asked = 0;
-        QVERIFY(waitForEmptyQueue(
-                    [&] {
-                        return QueueReading{queue.value(asked++), {}};
-                    },
-                    QDeadlineTimer(1s))
-                    .sent());
+        const auto emptying = [&] {
+            return QueueReading{queue.value(asked++), {}};
+        };
+        QVERIFY(waitForEmptyQueue(emptying, QDeadlineTimer(1s)).sent());
         QCOMPARE(asked, 4);
     }
 
@@ -714,22 +711,20 @@ private Q_SLOTS:
     {
         QElapsedTimer clock;
         clock.start();
-        const QueueWait wait = waitForEmptyQueue(
-            [] {
-                return QueueReading{9, {}};
-            },
-            QDeadlineTimer(200ms));
+        const auto stuck = [] {
+            return QueueReading{9, {}};
+        };
+        const QueueWait wait = waitForEmptyQueue(stuck, QDeadlineTimer(200ms));
         QVERIFY2(clock.elapsed() >= 195, qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(wait.outcome, QueueWait::Outcome::Deadline); // not a failure of the system
     }
 
     void drainReportsTheSystemsFailure()
     {
-        const QueueWait wait = waitForEmptyQueue(
-            [] {
-                return QueueReading{-1, "Input/output error"};
-            },
-            QDeadlineTimer(1s));
+        const auto failing = [] {
+            return QueueReading{-1, "Input/output error"};
+        };
+        const QueueWait wait = waitForEmptyQueue(failing, QDeadlineTimer(1s));
         QCOMPARE(wait.outcome, QueueWait::Outcome::Failed);
         QCOMPARE(wait.reason, QString("Input/output error"));
     }

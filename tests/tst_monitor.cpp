@@ -14,6 +14,7 @@
 
 #include <QComboBox>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
@@ -210,6 +211,20 @@ void becomeOrdinaryUser()
     if (::geteuid() == 0 &&
         (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
         ::_exit(3);
+}
+
+// A copy of `program` that the ordinary user may run: the build folder may lie where only its
+// owner may enter (a clone in root's home). Empty when the copy cannot be made.
+QString reachableCopy(const QTemporaryDir &folder, const QString &program)
+{
+    const QString copy = folder.filePath(QFileInfo(program).fileName());
+    const auto everyone = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                          QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                          QFileDevice::ExeOther;
+    if (!QFile::setPermissions(folder.path(), everyone) || !QFile::copy(program, copy) ||
+        !QFile::setPermissions(copy, everyone))
+        return {};
+    return copy;
 }
 
 } // namespace
@@ -448,9 +463,12 @@ private Q_SLOTS:
         ::kill(holder, SIGKILL);
         ::waitpid(holder, nullptr, 0);
 
+        const QTemporaryDir reachable;
+        const QString send = reachableCopy(reachable, QStringLiteral(RS232_SEND));
+        QVERIFY(!send.isEmpty());
         QProcess next;
         next.setChildProcessModifier(becomeOrdinaryUser);
-        next.start(QStringLiteral(RS232_SEND), {"--port", monitor.port(), "--clear"});
+        next.start(send, {"--port", monitor.port(), "--clear"});
         QVERIFY(next.waitForFinished(10'000));
         QVERIFY2(next.exitCode() == 0, next.readAllStandardError().constData());
         QVERIFY(monitor.nextMessageLine().endsWith("clear all"));

@@ -256,7 +256,7 @@ private Q_SLOTS:
     void tabOrder()
     {
         Session s;
-        QApplication::setActiveWindow(&s.window);
+        s.window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&s.window));
         const auto focusedControl = [] {
             QWidget *w = QApplication::focusWidget();

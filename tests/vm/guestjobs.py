@@ -77,10 +77,10 @@ done; exit 1""", limit + 10)
         raise CheckFailed(f"{name} did not reach {step!r} (exit {ended}):\n{said}")
 
 
-def running(guest, name, line, limit=10):
-    """The bytes that the started command `name` sends on `line` once it has begun to send,
-    within `limit` s; fails, with what it said, when it sends none. A guest without KVM may
-    take over a second to start a program."""
+def running(guest, name, line, limit=15):
+    """The bytes that the started command `name` sends on `line` in its first second once it
+    has begun to send, which on a busy machine may take it more than a second; fails, with
+    what it said, when it sends none within `limit` s."""
     deadline = time.monotonic() + limit
     got = b""
     while not got and time.monotonic() < deadline:

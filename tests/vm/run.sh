@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Runs the package on real serial drivers: builds (or reuses) the Debian 12 test guest and
-# runs the checks in it under QEMU. Needs root, for mmdebstrap, and QEMU; ./dev vm installs
-# them and builds the package and the guest's test program first.
+# Runs the package on real serial drivers: builds (or reuses) the test guest, of this machine's
+# Debian release, and runs the checks in it under QEMU. Needs root, for mmdebstrap, and QEMU;
+# ./dev vm installs them and builds the package and the guest's test program first.
 #
 #   tests/vm/run.sh            the checks that ./dev test runs (tests/vm/checks.py)
 #   tests/vm/run.sh CHECK...   the named checks, also those of tests/vm/unplug_checks.py

@@ -12,8 +12,8 @@ import traceback
 
 import checks
 import unplug_checks
-from guestjobs import CheckFailed
-from guestvm import Guest
+from guestjobs import CheckFailed, adapter_ready
+from guestvm import ADAPTER_SERIAL, Guest
 
 
 def chosen(names):
@@ -40,6 +40,8 @@ def main():
     try:
         guest.wait_until_ready(limit=180)
         print(f"guest booted in {time.monotonic() - started:.1f} s ({accel})", flush=True)
+        # udev may still be naming the adapter and handing it to dialout when the guest is up.
+        adapter_ready(guest, ADAPTER_SERIAL)
         for check in selected:
             began = time.monotonic()
             try:

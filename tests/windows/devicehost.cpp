@@ -24,12 +24,11 @@ using namespace std::chrono;
 
 namespace {
 
-QByteArray lineSettingsText(const termios &line)
+QByteArray lineSettingsText(const termios &line, int baud)
 {
     const auto flag = [](bool on, const char *name) {
         return QByteArray(on ? "" : "-") + name;
     };
-    const int baud = cfgetospeed(&line) == B19200 ? 19200 : -1;
     return QByteArray::number(baud) + (((line.c_cflag & CSIZE) == CS8) ? " cs8" : " not-cs8") +
            ' ' + flag(line.c_cflag & PARENB, "parenb") + ' ' +
            flag(line.c_cflag & CSTOPB, "cstopb") + ' ' + flag(line.c_cflag & CRTSCTS, "crtscts") +
@@ -116,7 +115,7 @@ QByteArray answer(Lent &lent, const char *prefix, const QList<QByteArray> &ports
     if (verb == "quiet" && words.size() == 2)
         return "bytes " + device.readFor(milliseconds(words[1].toInt())).toHex();
     if (verb == "line")
-        return lineSettingsText(device.lineSettings());
+        return lineSettingsText(device.lineSettings(), device.outputBaud());
     if (verb == "stop") {
         device.stopReading();
         return "ok";

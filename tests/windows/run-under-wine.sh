@@ -4,9 +4,12 @@
 # cross-built Qt Test suite, those of the link and the window against a pty that
 # rs232-devicehost lends as COM7, and the programs of the zip on their own. Needs what
 # ./dev windows makes and the ci build's rs232-devicehost.
+#   tests/windows/run-under-wine.sh [x64|x86]   the programs of that target (x64)
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+arch=${1:-x64}
 build="$root/build/windows"
+if [[ $arch != x64 ]]; then build+="-$arch"; fi
 started=$SECONDS
 
 export WINEPREFIX="$root/build/wine" WINEARCH=win64 WINEDEBUG=-all
@@ -126,7 +129,7 @@ check_list "no key, no ports"
 echo "$failures registry cases failed; they took $((SECONDS - started)) s"
 
 # The zip's programs run with no other file beside them.
-zip=$(ls "$build"/rs232-tester-*-windows-x64.zip)
+zip=$(ls "$build"/rs232-tester-*-windows-"$arch".zip)
 unpacked=$(mktemp -d "$build/unzipped.XXXXXX")
 cmake -E chdir "$unpacked" cmake -E tar xf "$zip"
 programs=$(echo "$unpacked"/rs232-tester-*)

@@ -1,21 +1,35 @@
 #!/usr/bin/env bash
-# Builds the static Qt for 64-bit Windows that the Windows programs link against, from
-# Debian 12's source packages qt6-base and qt6-serialport, Debian's patches applied, with
-# Debian's mingw-w64; then checks it from a fresh folder. Writes
-# OUTPUT/qt-6.4.2-mingw-w64-static.tar.xz, its OUTPUT/SHA256SUMS and the build's logs.
-# ./dev windows runs it when no kit is at hand.
+# Builds the static Qt for Windows (x64 or x86) that the Windows programs link against, from
+# Debian 13's source packages qt6-base and qt6-serialport, Debian's patches applied, with
+# Debian's mingw-w64; then checks it from a fresh folder. Writes OUTPUT/NAME.tar.xz (NAME as
+# --name says), its OUTPUT/SHA256SUMS and the build's logs. ./dev windows runs it when no kit
+# is at hand.
 #
-#   tools/windows-qt/build.sh OUTPUT   build (JOBS=N limits the parallel jobs)
-#   tools/windows-qt/build.sh --key    the recipe's key: this folder's files and the versions
-#                                      of the Debian packages that go into the build
+#   tools/windows-qt/build.sh [--arch ARCH] OUTPUT   build (JOBS=N limits the parallel jobs)
+#   tools/windows-qt/build.sh --key [ARCH]   the recipe's key: this folder's files and the
+#                                            versions of the Debian packages that go in
+#   tools/windows-qt/build.sh --name [ARCH]  the kit's name, which holds the Qt version
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-qt_version=6.4.2
-name=qt-$qt_version-mingw-w64-static
-toolchain=mingw-w64-x86_64.cmake
-# The sources are those of the installed host tools (moc, rcc, uic), which must match them,
-# and of the installed Qt Serial Port; the compiler is what builds everything.
-pinned=(qt6-base-dev-tools qt6-serialport-dev g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev)
+# The one place that names the Qt of the Windows programs: ./dev and the presets find the
+# kit by the name that --name prints.
+qt_version=6.8.2
+
+# The target's names: the kit, the compiler's triplet, and the Debian packages' spelling.
+set_arch() {
+    case $1 in
+    x64) name=qt-$qt_version-mingw-w64-static cpu=x86_64 package_arch=x86-64 bits=64 ;;
+    x86) name=qt-$qt_version-mingw-w64-i686-static cpu=i686 package_arch=i686 bits=32 ;;
+    *) echo "build.sh: no such target: $1 (x64 or x86)" >&2; exit 2 ;;
+    esac
+    arch=$1
+    triplet=$cpu-w64-mingw32 toolchain=mingw-w64-$cpu.cmake
+    # The sources are those of the installed host tools (moc, rcc, uic), which must match
+    # them, and of the installed Qt Serial Port; the compiler is what builds everything.
+    pinned=(qt6-base-dev-tools qt6-serialport-dev "g++-mingw-w64-$package_arch-posix"
+        "mingw-w64-$package_arch-dev")
+}
+set_arch x64
 
 source_version() {
     dpkg-query -W -f='${source:Version}' "$1"
@@ -25,7 +39,13 @@ sha256() {
     sha256sum "$1" | cut -d ' ' -f 1
 }
 
+if [[ ${1:-} == --name ]]; then
+    set_arch "${2:-x64}"
+    echo "$name"
+    exit 0
+fi
 if [[ ${1:-} == --key ]]; then
+    set_arch "${2:-x64}"
     {
         cat "$here/build.sh" "$here/$toolchain" "$here"/check/*
         dpkg-query -W "${pinned[@]}"
@@ -34,7 +54,11 @@ if [[ ${1:-} == --key ]]; then
         sha256sum | cut -c1-16
     exit 0
 fi
-[[ $# == 1 ]] || { sed -n '7,9p' "$0" | sed 's/^# \{0,1\}//'; exit 2; }
+if [[ ${1:-} == --arch ]]; then
+    set_arch "${2:-}"
+    shift 2
+fi
+[[ $# == 1 ]] || { sed -n '7,10p' "$0" | sed 's/^# \{0,1\}//'; exit 2; }
 out=$(mkdir -p "$1" && cd "$1" && pwd)
 jobs=${JOBS:-$(nproc)}
 started=$SECONDS
@@ -191,13 +215,14 @@ copy_licences() {
 }
 copy_licences "$qtbase" qtbase
 copy_licences "$serialport" qtserialport
-compiler_version=$(dpkg-query -W -f='${Version}' g++-mingw-w64-x86-64-posix)
-mingw_version=$(source_version mingw-w64-x86-64-dev)
+compiler_version=$(dpkg-query -W -f='${Version}' "g++-mingw-w64-$package_arch-posix")
+mingw_version=$(source_version "mingw-w64-$package_arch-dev")
 cat >"$prefix/BUILDINFO.txt" <<EOF
-Qt $qt_version, static, for 64-bit Windows, built by rs232-tester's tools/windows-qt/build.sh:
+Qt $qt_version, static, for $bits-bit Windows, built by rs232-tester's tools/windows-qt/build.sh:
   qtbase        Debian's source package qt6-base $base_version, Debian's patches applied
   qtserialport  $serialport_origin
-  compiler      Debian's g++-mingw-w64-x86-64-posix $compiler_version, mingw-w64 $mingw_version
+  compiler      Debian's g++-mingw-w64-$package_arch-posix $compiler_version,
+                mingw-w64 $mingw_version
   host tools    Debian's Qt $base_version in /usr (moc, rcc, uic)
 EOF
 
@@ -215,25 +240,34 @@ rm -rf "$prefix"
 fresh=$work/fresh
 mkdir -p "$fresh"
 tar -C "$fresh" -xJf "$tarball.part"
+# Debian's Qt sets QT_SKIP_AUTO_PLUGIN_INCLUSION in its CMake files (enable_skip_plugins.patch),
+# which would leave the programs without their platform plugin; they configure it off, as the
+# check does.
 build_check() {
     cmake -S "$here/check" -B "$fresh/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-        -DCMAKE_TOOLCHAIN_FILE="$fresh/$name/lib/cmake/Qt6/qt.toolchain.cmake" &&
+        -DCMAKE_TOOLCHAIN_FILE="$fresh/$name/lib/cmake/Qt6/qt.toolchain.cmake" \
+        -DQT_SKIP_AUTO_PLUGIN_INCLUSION=OFF &&
         cmake --build "$fresh/build"
 }
 run_step "building the check" check build_check
 # Windows' own DLLs: no Qt, MinGW runtime or pthread DLL may be needed beside a program.
-windows_dlls=(advapi32 authz comdlg32 d2d1 d3d9 d3d11 dwmapi dwrite dxgi gdi32 imm32 kernel32
-    msvcrt netapi32 ole32 oleaut32 setupapi shcore shell32 shlwapi user32 userenv uxtheme version
-    winmm ws2_32 wtsapi32 'api-ms-win-[a-z0-9-]+')
+windows_dlls=(advapi32 authz comdlg32 d2d1 d3d9 d3d11 d3d12 dwmapi dwrite dxgi gdi32 imm32
+    kernel32 msvcrt netapi32 ole32 oleaut32 setupapi shcore shell32 shlwapi user32 userenv uxtheme
+    version winmm ws2_32 wtsapi32 'api-ms-win-[a-z0-9-]+')
 windows_dll="^($(IFS='|'; echo "${windows_dlls[*]}"))\.dll$"
 for program in check_window tst_check; do
-    dlls=$(x86_64-w64-mingw32-objdump -p "$fresh/build/$program.exe" |
+    dlls=$("$triplet-objdump" -p "$fresh/build/$program.exe" |
         awk '/DLL Name:/ { print tolower($3) }')
     if others=$(grep -Ev "$windows_dll" <<<"$dlls"); then
         die "$program.exe needs DLLs that are not Windows' own: ${others//$'\n'/ }"
     fi
     echo "   $program.exe imports only ${dlls//$'\n'/ }"
 done
+# Without its platform plugin a window program ends at once. (The symbols are read whole
+# first: grep -q would end the pipe early.)
+symbols=$("$triplet-nm" "$fresh/build/check_window.exe")
+grep -q qt_static_plugin_QWindowsIntegrationPlugin <<<"$symbols" ||
+    die "check_window.exe has no windows platform plugin linked in"
 
 mv "$tarball.part" "$tarball"
 (cd "$out" && sha256sum "$name.tar.xz" >SHA256SUMS)
