@@ -46,8 +46,7 @@ OpenedJournalFile JournalFile::open(const QString &path)
     const QByteArray name = QFile::encodeName(path);
     // Looked at before it is opened, since opening a device can do harm (a serial port raises
     // its modem lines); non-blocking, so that a FIFO that turns up meanwhile is not waited for.
-    struct stat before
-    {};
+    struct stat before = {};
     if (::stat(name.constData(), &before) == 0) {
         if (const QString refusal = notRegular(before.st_mode); !refusal.isEmpty())
             return {nullptr, refusal};
@@ -57,8 +56,7 @@ OpenedJournalFile JournalFile::open(const QString &path)
     if (fd < 0)
         return {nullptr, reason(errno)};
     file->m_handle = fd;
-    struct stat opened
-    {};
+    struct stat opened = {};
     if (::fstat(fd, &opened) != 0)
         return {nullptr, reason(errno)};
     if (const QString refusal = notRegular(opened.st_mode); !refusal.isEmpty())
@@ -103,8 +101,7 @@ bool JournalFile::endsWithLineBreak()
     if (!m_regular)
         return true;
     const int fd = static_cast<int>(m_handle);
-    struct stat status
-    {};
+    struct stat status = {};
     if (::fstat(fd, &status) != 0 || status.st_size == 0)
         return true;
     char last = 0;
@@ -114,8 +111,7 @@ bool JournalFile::endsWithLineBreak()
 JournalFile::Append JournalFile::append(const QByteArray &bytes)
 {
     const int fd = static_cast<int>(m_handle);
-    struct stat before
-    {};
+    struct stat before = {};
     if (m_regular && ::fstat(fd, &before) != 0) {
         m_error = reason(errno);
         return Append::Nothing;
