@@ -10,6 +10,8 @@
 // over a button would cost the operator that button's click.
 class RefusalTip : public QLabel
 {
+    Q_OBJECT
+
 public:
     // The note of the window that `control` is on, made at its first use; one for the window
     // is enough, since the next key press or click takes it away.

@@ -55,6 +55,9 @@ enter() {
     local dir=$1 build=$2
     shift 2
     mount --make-rprivate /
+    # The root a mount of its own, as / is on a machine, so that a suite can make a mount
+    # namespace of its own in it (unshare changes the propagation of /).
+    mount --bind "$dir" "$dir"
     mount -t proc proc "$dir/proc"
     mount --rbind /sys "$dir/sys"
     mount -t tmpfs -o mode=1777 tmpfs "$dir/tmp"
