@@ -40,8 +40,12 @@ private Q_SLOTS:
             twice += text.count("t,time,message,") != 1;
             const QList<QByteArray> lines = text.split('\n');
             QVERIFY2(lines.last().isEmpty(), text.constData());
-            for (const QByteArray &line : lines.mid(1, lines.size() - 2))
+            for (QByteArray line : lines.mid(1, lines.size() - 2)) {
+                // Windows ends a journal's lines in CRLF.
+                if (line.endsWith('\r'))
+                    line.chop(1);
                 QVERIFY2(line.endsWith(row) && line.count(',') == 20, text.constData());
+            }
         }
         QCOMPARE(twice, 0);
     }
