@@ -424,7 +424,7 @@ private Q_SLOTS:
     // it holds, has the number that the link names.
     void aLinkToTheCallersOwnPtyIsStale()
     {
-        Made<VirtualPort> own = VirtualPort::create();
+        MadeObject<VirtualPort> own = VirtualPort::create();
         QVERIFY2(own.made, qPrintable(own.error));
         QTemporaryDir dir;
         const QString link = dir.filePath("device");

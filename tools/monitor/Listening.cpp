@@ -90,7 +90,7 @@ int listenOnRealPort(const MonitorOptions &options, Monitor &monitor,
 int listenOnVirtualPort(const MonitorOptions &options, Monitor &monitor,
                         const std::function<void(const QByteArray &)> &print)
 {
-    Made<VirtualPort> made = VirtualPort::create();
+    MadeObject<VirtualPort> made = VirtualPort::create();
     if (!made.made)
         return fail(Failed, QStringLiteral("cannot make a virtual port: %1").arg(made.error));
     const std::unique_ptr<VirtualPort> port = std::move(made.made);
@@ -102,7 +102,7 @@ int listenOnVirtualPort(const MonitorOptions &options, Monitor &monitor,
             return fail(
                 Failed,
                 QStringLiteral("cannot make the link %1: %2").arg(options.linkPath, lock->error()));
-        Made<PortSymlink> linked = PortSymlink::create(options.linkPath, port->path());
+        MadeObject<PortSymlink> linked = PortSymlink::create(options.linkPath, port->path());
         if (!linked.made)
             return fail(
                 Failed,

@@ -64,27 +64,27 @@ PortSymlink::PortSymlink(QString path, QString target)
     , m_target(std::move(target))
 {}
 
-Made<PortSymlink> PortSymlink::create(const QString &path, const QString &target)
+MadeObject<PortSymlink> PortSymlink::create(const QString &path, const QString &target)
 {
     const QByteArray link = QFile::encodeName(path);
     const QByteArray to = QFile::encodeName(target);
     if (::symlink(to.constData(), link.constData()) == 0)
         return {std::unique_ptr<PortSymlink>(new PortSymlink(path, target)), {}};
     if (errno != EEXIST)
-        return Made<PortSymlink>::failure(systemError(errno));
+        return MadeObject<PortSymlink>::failure(systemError(errno));
     if (const QString fault = staleLinkFault(path, target); !fault.isEmpty())
-        return Made<PortSymlink>::failure(QStringLiteral("%1: %2").arg(systemError(EEXIST), fault));
+        return MadeObject<PortSymlink>::failure(QStringLiteral("%1: %2").arg(systemError(EEXIST), fault));
     // A new link beside it, swapped with the old one in one step; if what was swapped out is
     // no longer the stale link (someone put a file there in the meantime), it is swapped back.
     const QByteArray fresh = link + ".rs232-monitor-" + QByteArray::number(::getpid());
     const std::optional<QString> stale = linkTarget(link);
     if (::symlink(to.constData(), fresh.constData()) != 0)
-        return Made<PortSymlink>::failure(systemError(errno));
+        return MadeObject<PortSymlink>::failure(systemError(errno));
     if (::renameat2(AT_FDCWD, fresh.constData(), AT_FDCWD, link.constData(), RENAME_EXCHANGE) !=
         0) {
         const QString reason = systemError(errno);
         ::unlink(fresh.constData());
-        return Made<PortSymlink>::failure(
+        return MadeObject<PortSymlink>::failure(
             QStringLiteral("cannot replace the link a stopped monitor left: %1").arg(reason));
     }
     struct stat swapped = {};
@@ -92,7 +92,7 @@ Made<PortSymlink> PortSymlink::create(const QString &path, const QString &target
         linkTarget(fresh) != stale) {
         ::renameat2(AT_FDCWD, fresh.constData(), AT_FDCWD, link.constData(), RENAME_EXCHANGE);
         ::unlink(fresh.constData());
-        return Made<PortSymlink>::failure(
+        return MadeObject<PortSymlink>::failure(
             QStringLiteral("%1 changed while it was being replaced").arg(path));
     }
     ::unlink(fresh.constData());

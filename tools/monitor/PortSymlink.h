@@ -17,7 +17,7 @@ public:
     // left by a monitor that stopped, perhaps killed: a symlink to a pty (/dev/pts/N) is
     // replaced, also when the pty's number is now the caller's own. Nothing else is ever
     // replaced.
-    static Made<PortSymlink> create(const QString &path, const QString &target);
+    static MadeObject<PortSymlink> create(const QString &path, const QString &target);
     ~PortSymlink();
 
     PortSymlink(const PortSymlink &) = delete;

@@ -13,12 +13,12 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-Made<VirtualPort> VirtualPort::create()
+MadeObject<VirtualPort> VirtualPort::create()
 {
     std::unique_ptr<VirtualPort> port(new VirtualPort);
     char name[256] = {};
     if (::openpty(&port->m_master, &port->m_slave, name, nullptr, nullptr) != 0)
-        return Made<VirtualPort>::failure(QString::fromLocal8Bit(std::strerror(errno)));
+        return MadeObject<VirtualPort>::failure(QString::fromLocal8Bit(std::strerror(errno)));
     ::fcntl(port->m_master, F_SETFL, ::fcntl(port->m_master, F_GETFL) | O_NONBLOCK);
     ::fcntl(port->m_master, F_SETFD, FD_CLOEXEC);
     ::fcntl(port->m_slave, F_SETFD, FD_CLOEXEC);

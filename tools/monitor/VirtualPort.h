@@ -26,7 +26,7 @@ class VirtualPort
 {
 public:
     // None, with the system's reason, when no pty can be had.
-    static Made<VirtualPort> create();
+    static MadeObject<VirtualPort> create();
     ~VirtualPort();
 
     VirtualPort(const VirtualPort &) = delete;
