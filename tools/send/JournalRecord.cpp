@@ -1,6 +1,6 @@
 #include "JournalRecord.h"
 
-#include "Terminal.h"
+#include "SendExit.h"
 
 OpenedJournal openJournal(const QString &path)
 {
@@ -8,7 +8,7 @@ OpenedJournal openJournal(const QString &path)
         return {};
     OpenedJournal opened = Journal::open(path);
     if (opened.journal && !opened.journal->notice().isEmpty())
-        printError(QStringLiteral("rs232-send: warning: ") + opened.journal->notice());
+        warn(opened.journal->notice());
     return opened;
 }
 
@@ -19,5 +19,5 @@ void record(Journal *journal, const SentMessage &message, const QString &error,
         return;
     journal->record(message, error, began);
     if (const QString notice = journal->notice(); !notice.isEmpty())
-        printError(QStringLiteral("rs232-send: warning: ") + notice);
+        warn(notice);
 }

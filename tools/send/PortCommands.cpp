@@ -50,7 +50,7 @@ int sendMessages(const QString &port, const QList<SentMessage> &messages,
         return fail(LineFailed, opened.error);
     LinkPort *link = opened.link.get();
     if (reconnect)
-        link->reconnectWithin(*reconnect, {});
+        link->reconnectWithin(*reconnect, {}, warn);
     for (const SentMessage &message : messages) {
         std::optional<std::chrono::microseconds> began;
         const auto write = [&] {

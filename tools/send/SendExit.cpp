@@ -13,6 +13,11 @@ int fail(int status, const QString &message)
     return status;
 }
 
+void warn(const QString &sentence)
+{
+    printError(QStringLiteral("rs232-send: warning: ") + sentence);
+}
+
 bool printLine(const QString &line, bool *closed)
 {
     const QByteArray bytes = line.toUtf8() + '\n';

@@ -13,6 +13,9 @@ enum SendExit
 // Prints "rs232-send: MESSAGE" on standard error and returns `status`.
 int fail(int status, const QString &message);
 
+// Prints "rs232-send: warning: SENTENCE" on standard error.
+void warn(const QString &sentence);
+
 // Prints `text` on standard output as it is; Sent, or LineFailed when it cannot.
 int printOut(const QString &text);
 

@@ -36,7 +36,8 @@ int main(int argc, char *argv[])
         return runPlay(command.play, command.journal, [&command] {
             OpenedLink opened = LinkPort::open(command.port.value_or(QString()));
             if (opened.link && command.reconnect)
-                opened.link->reconnectWithin(*command.reconnect, [] { return stopSignal() != 0; });
+                opened.link->reconnectWithin(
+                    *command.reconnect, [] { return stopSignal() != 0; }, warn);
             return OpenedPort{std::move(opened.link), opened.error};
         });
     }

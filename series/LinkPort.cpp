@@ -32,10 +32,10 @@ bool LinkPort::reopen()
 }
 
 void LinkPort::reconnectWithin(std::chrono::milliseconds within,
-                               std::function<bool()> stopRequested)
+                               std::function<bool()> stopRequested, LinkReconnect::Warn warn)
 {
     if (m_link)
-        m_reconnect.emplace(*m_link, within, std::move(stopRequested));
+        m_reconnect.emplace(*m_link, within, std::move(stopRequested), std::move(warn));
 }
 
 bool LinkPort::lineLost()

@@ -1,23 +1,21 @@
-#include "SendReconnect.h"
+#include "LinkReconnect.h"
 #include "SystemPorts.h"
 
 #include "Reconnect.h"
 #include "ShownText.h"
 #include "TBlockSerial.h"
-#include "Terminal.h"
-
-#include <cstdio>
 
 LinkReconnect::LinkReconnect(const TBlockSerial &link, std::chrono::milliseconds within,
-                             std::function<bool()> stopRequested)
+                             std::function<bool()> stopRequested, Warn warn)
     : m_within(within)
     , m_stopRequested(std::move(stopRequested))
+    , m_warn(std::move(warn))
     , m_identity(systemAdapterIdentity(link.device().toStdString()))
 {
     if (!m_identity.known())
-        printError(QStringLiteral("rs232-send: warning: --reconnect: the adapter of %1 cannot be "
-                                  "told from another, so it is not opened again after an unplug.")
-                       .arg(shownPath(link.portName())));
+        m_warn(QStringLiteral("--reconnect: the adapter of %1 cannot be "
+                              "told from another, so it is not opened again after an unplug.")
+                   .arg(shownPath(link.portName())));
 }
 
 bool LinkReconnect::again(TBlockSerial &link)
@@ -45,9 +43,8 @@ bool LinkReconnect::again(TBlockSerial &link)
     }
     const auto away = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::steady_clock::now() - start);
-    std::fprintf(stderr,
-                 "rs232-send: warning: %s is open again: the same adapter came back after "
-                 "%.1f s.\n",
-                 qPrintable(name), static_cast<double>(away.count()) / 1000.0);
+    m_warn(QStringLiteral("%1 is open again: the same adapter came back after %2 s.")
+               .arg(name)
+               .arg(static_cast<double>(away.count()) / 1000.0, 0, 'f', 1));
     return true;
 }

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "LinkReconnect.h"
 #include "PlayPort.h"
-#include "SendReconnect.h"
 #include "TBlockSerial.h"
 
 #include <QString>
@@ -31,8 +31,9 @@ public:
     static OpenedLink open(const QString &name);
 
     // From now on an unplug is ridden out: reconnect() waits up to `within` for the same
-    // adapter. `stopRequested` may end the wait early.
-    void reconnectWithin(std::chrono::milliseconds within, std::function<bool()> stopRequested);
+    // adapter, and `warn` tells the operator of it. `stopRequested` may end the wait early.
+    void reconnectWithin(std::chrono::milliseconds within, std::function<bool()> stopRequested,
+                         LinkReconnect::Warn warn);
 
     bool write(const QByteArray &message) override;
     bool reopen() override;
