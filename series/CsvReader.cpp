@@ -105,20 +105,6 @@ char csvSeparator(std::string_view text)
     return ',';
 }
 
-CsvTable readCsv(std::string_view text, char separator)
-{
-    CsvTable table;
-    CsvReader reader(text, separator);
-    CsvRecord record;
-    while (reader.next(record))
-        table.records.push_back(record);
-    table.error = reader.error();
-    if (table.error)
-        table.records.push_back(record); // as far as it was read
-
-    return table;
-}
-
 std::string csvErrorText(const CsvError &error)
 {
     switch (error.code) {

@@ -70,12 +70,3 @@ private:
 // The separator that the header row, the first line of `text`, uses: the first comma,
 // semicolon or tab outside quotes; a comma when it has none (a single column).
 char csvSeparator(std::string_view text);
-
-struct CsvTable
-{
-    std::vector<CsvRecord> records;
-    std::optional<CsvError> error; // set when the text is not CSV; `records` is then partial
-};
-
-// The whole text at once, for small texts and tests.
-CsvTable readCsv(std::string_view text, char separator = ',');

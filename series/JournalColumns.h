@@ -8,7 +8,9 @@
 #include <optional>
 #include <string_view>
 
-// How a series reads the journal's own columns (JournalFormat.h), so that a journal plays:
+// How a series reads the journal's own columns (JournalFormat.h), so that a journal plays.
+// It lives with the series, not the journal: the journal only writes those columns, by the
+// names JournalFormat.h gives them, and a series is what reads them back.
 // - message: the row is that one message, built from the row's values: a channel message
 //   from its channel's cell, with every other cell empty; Send all from the sixteen cells,
 //   an absent channel empty; Clear all from none. An empty message cell leaves the row to

@@ -1,10 +1,10 @@
 #include "LinkPort.h"
 
-OpenedLink LinkPort::open(const QString &name)
+MadeObject<LinkPort> LinkPort::open(const QString &name)
 {
     std::unique_ptr<LinkPort> port(new LinkPort(name));
     if (!port->openLink())
-        return {nullptr, port->m_error};
+        return MadeObject<LinkPort>::failure(port->m_error);
     return {std::move(port), {}};
 }
 
@@ -23,12 +23,6 @@ bool LinkPort::write(const QByteArray &message)
         return true;
     m_error = m_link ? m_link->lastError() : m_error;
     return false;
-}
-
-bool LinkPort::reopen()
-{
-    m_link.reset();
-    return openLink();
 }
 
 void LinkPort::reconnectWithin(std::chrono::milliseconds within,

@@ -3,8 +3,6 @@
 #include <QByteArray>
 #include <QString>
 
-#include <memory>
-
 // The port a series is played on, as the player sees it: a real link or a test's fake.
 class PlayPort
 {
@@ -12,8 +10,6 @@ public:
     virtual ~PlayPort() = default;
     // Puts one message on the line, whole, and returns once it is sent; false when it failed.
     virtual bool write(const QByteArray &message) = 0;
-    // Closes the port and opens it again, set to the device's line; false when that fails.
-    virtual bool reopen() = 0;
     // What failed last, for the operator.
     virtual QString lastError() const = 0;
     // True once the device behind the port is gone for good (unplugged); asked while the
@@ -23,11 +19,4 @@ public:
     // it again; true when the play can go on. False where the port does not ride out an
     // unplug, with lastError() saying why.
     virtual bool reconnect() { return false; }
-};
-
-// A port that is open, or why it could not be opened.
-struct OpenedPort
-{
-    std::unique_ptr<PlayPort> port;
-    QString error; // for the operator, when `port` is none
 };

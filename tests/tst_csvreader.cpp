@@ -1,5 +1,5 @@
 // The CSV reader that rs232-send --play reads series with, against RFC 4180's cases.
-#include "CsvReader.h"
+#include "CsvTable.h"
 
 #include <QTest>
 

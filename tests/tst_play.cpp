@@ -70,7 +70,6 @@ public:
         m_heldAfter = write;
         m_heldFor = duration;
     }
-    bool reopen() override { return true; }
     QString lastError() const override { return QStringLiteral("the line went away"); }
 
     int writes() const { return m_writes; }

@@ -128,14 +128,14 @@ int playOnPort(const Series &series, const PlayOptions &options, const QString &
     const OpenedJournal journal = openJournal(journalPath);
     if (!journal.error.isEmpty())
         return fail(LineFailed, journal.error);
-    const OpenedPort opened = openPort();
-    if (!opened.port)
+    const MadeObject<PlayPort> opened = openPort();
+    if (!opened.ok())
         return fail(LineFailed, opened.error);
     const bool terminal = standardErrorIsTerminal();
-    const PlayHooks hooks = playHooks(terminal, journal.journal.get(), *opened.port);
+    const PlayHooks hooks = playHooks(terminal, journal.journal.get(), *opened.made);
     SteadyClock clock;
-    const PlayResult result = play(series, options, clock, *opened.port, hooks);
-    return playEnded(result, *opened.port, terminal);
+    const PlayResult result = play(series, options, clock, *opened.made, hooks);
+    return playEnded(result, *opened.made, terminal);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Made.h"
+#include "PlayPort.h"
 #include "SendCommand.h"
 
 #include <QString>
@@ -7,10 +9,8 @@
 #include <functional>
 #include <memory>
 
-struct OpenedPort;
-
 // Opens the port to play on, or says why it cannot.
-using PortOpener = std::function<OpenedPort()>;
+using PortOpener = std::function<MadeObject<PlayPort>()>;
 
 // rs232-send --play: reads and checks the whole series first, then prints it (--dry-run) or
 // plays it on the port that `openPort` opens, on the steady clock, recording each message in

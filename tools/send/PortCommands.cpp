@@ -45,10 +45,10 @@ int sendMessages(const QString &port, const QList<SentMessage> &messages,
     if (!openedJournal.error.isEmpty())
         return fail(LineFailed, openedJournal.error);
     const std::unique_ptr<Journal> &journal = openedJournal.journal;
-    const OpenedLink opened = LinkPort::open(port);
-    if (!opened.link)
+    const MadeObject<LinkPort> opened = LinkPort::open(port);
+    if (!opened.ok())
         return fail(LineFailed, opened.error);
-    LinkPort *link = opened.link.get();
+    LinkPort *link = opened.made.get();
     if (reconnect)
         link->reconnectWithin(*reconnect, {}, warn);
     for (const SentMessage &message : messages) {

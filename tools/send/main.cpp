@@ -34,11 +34,11 @@ int main(int argc, char *argv[])
         return sendMessages(*command.port, command.messages, command.journal, command.reconnect);
     case SendCommand::Play:
         return runPlay(command.play, command.journal, [&command] {
-            OpenedLink opened = LinkPort::open(command.port.value_or(QString()));
-            if (opened.link && command.reconnect)
-                opened.link->reconnectWithin(
+            MadeObject<LinkPort> opened = LinkPort::open(command.port.value_or(QString()));
+            if (opened.ok() && command.reconnect)
+                opened.made->reconnectWithin(
                     *command.reconnect, [] { return stopSignal() != 0; }, warn);
-            return OpenedPort{std::move(opened.link), opened.error};
+            return MadeObject<PlayPort>{std::move(opened.made), opened.error};
         });
     }
     return UsageError;
