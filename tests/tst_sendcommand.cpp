@@ -3,6 +3,8 @@
 
 #include <QTest>
 
+#include <cstring>
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -224,6 +226,22 @@ private Q_SLOTS:
         const SendCommand help = parseSendCommand({"rs232-send", "--port", "x", "--help"});
         QCOMPARE(help.kind, SendCommand::Help);
         QVERIFY(help.text.contains("--play <FILE>") && help.text.contains("Exit status:"));
+        // The journal is opened before the port, and only a journal that fails to open ends
+        // the run.
+        QVERIFY2(help.text.contains("1 the journal or the port could not be opened, or the port "
+                                    "could not be written, 2"),
+                 qPrintable(help.text));
+        // Each example's note starts in the same column, whatever the system's port names.
+        const QStringList lines = help.text.split('\n');
+        const auto noteAt = [&lines](const char *note) {
+            for (const QString &line : lines)
+                if (line.endsWith(note))
+                    return line.size() - qsizetype(std::strlen(note));
+            return qsizetype(-1);
+        };
+        QVERIFY(noteAt("one message per value") > 0);
+        QCOMPARE(noteAt("the clear-all byte"), noteAt("one message per value"));
+        QCOMPARE(noteAt("a series, a row per step"), noteAt("one message per value"));
 #ifdef Q_OS_WIN
         QVERIFY2(help.text.contains("--port COM3") && help.text.contains("130 a play stopped by "
                                                                          "Ctrl-C"),

@@ -52,3 +52,5 @@ QString sendDescription();
 
 // A port name as this system's users know them, for examples: "ttyUSB0", "COM3".
 QString examplePortName();
+// The exit status of a play that this system's ways of stopping a program stopped, for the help.
+QString stoppedPlayStatus();
