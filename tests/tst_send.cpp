@@ -1,4 +1,6 @@
 // rs232-send as a script runs it, against a pty as the device.
+#include "ArrivalRecorder.h"
+#include "LineSettings.h"
 #include "PtyDevice.h"
 #include "SendRun.h"
 
@@ -148,6 +150,33 @@ private Q_SLOTS:
         const Run run = runSend(QStringList{"--port", device.slavePath()} + arguments);
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
         QCOMPARE(device.expectExactly(expected), QString());
+    }
+
+    // The device takes an idle line as the end of a message: the silence between two, from
+    // the last byte of one to the first of the next, is the pause at least.
+    void messagesOfOneRunHaveThePauseBetweenThem()
+    {
+        PtyDevice device;
+        const QByteArray expected("\x00"
+                                  "1"
+                                  "\x01"
+                                  "22",
+                                  5);
+        std::vector<ArrivalRecorder::Clock::time_point> times;
+        {
+            ArrivalRecorder line(device);
+            const Run run = runSend({"--port", device.slavePath(), "U1=1", "U2=22"});
+            QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+            QTRY_COMPARE_WITH_TIMEOUT(line.bytes().size(), expected.size(), 5000);
+            QCOMPARE(line.bytes(), expected);
+            times = line.times();
+        }
+        const auto silence = times[2] - times[1];
+        QVERIFY2(
+            silence >= messageGap,
+            qPrintable(
+                QString("%1 µs of silence between the messages")
+                    .arg(std::chrono::duration_cast<std::chrono::microseconds>(silence).count())));
     }
 
     void usageErrorsSendNothing_data()
@@ -618,6 +647,59 @@ private Q_SLOTS:
                                                  "12.5",
                                                  5)),
                  QString());
+    }
+
+    // A play's interval is kept when it covers the step before on the line: its bytes and the
+    // pause after them, 51.042 ms for a two-byte message. Under that, the schedule is told to
+    // be one that cannot be kept, before anything is sent.
+    void theIntervalThatKeepsTheScheduleIsTheLineTime_data()
+    {
+        QTest::addColumn<QString>("every");
+        QTest::addColumn<bool>("warned");
+        QTest::newRow("the line time exactly") << "51.042ms" << false;
+        QTest::newRow("longer") << "52ms" << false;
+        QTest::newRow("a microsecond less") << "51.041ms" << true;
+        QTest::newRow("the pause alone") << "50ms" << true;
+        QTest::newRow("under the pause") << "49ms" << true;
+    }
+    void theIntervalThatKeepsTheScheduleIsTheLineTime()
+    {
+        QFETCH(QString, every);
+        QFETCH(bool, warned);
+        QCOMPARE(std::chrono::microseconds(51'042), wireTime(2) + messageGap);
+        const SeriesFile series("U1\n1\n2\n3\n");
+        // No port to open: the warning comes before the port, and nothing is sent anywhere.
+        QTemporaryDir nowhere;
+        const Run run = runSend(
+            {"--port", nowhere.filePath("none"), "--play", series.path(), "--every", every});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains("the schedule cannot be kept") == warned, qPrintable(run.err));
+    }
+
+    // A standard output that cannot take the text, such as a full disk, is a failure of the run,
+    // said on standard error, never an exit status of 0.
+    void aFullStandardOutputFails_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("--help") << QStringList{"--help"};
+        QTest::newRow("--version") << QStringList{"--version"};
+        QTest::newRow("--list") << QStringList{"--list"};
+        QTest::newRow("--dry-run") << QStringList{"--dry-run"};
+    }
+    void aFullStandardOutputFails()
+    {
+        QFETCH(QStringList, arguments);
+        const SeriesFile series("U1\n1\n2\n");
+        if (arguments == QStringList{"--dry-run"})
+            arguments = QStringList{"--play", series.path()} + arguments;
+        if (arguments == QStringList{"--list"} && runSend(arguments).out.isEmpty())
+            QSKIP("this machine lists no serial port, so --list writes nothing");
+        QProcess send;
+        send.setStandardOutputFile("/dev/full");
+        send.start(RS232_SEND, arguments);
+        const Run run = finishedRun(send);
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(run.err, "rs232-send: cannot write standard output: No space left on device.\n");
     }
 
     void helpAndVersion()
