@@ -127,36 +127,40 @@ Series Series::check(QByteArray utf8, const SeriesOptions &options)
         return series;
     }
     series.timed = series.m_header.timeColumn || options.every.has_value();
+    series.checkSteps();
+    return series;
+}
 
-    Cursor cursor(series, &series.skipped);
+void Series::checkSteps()
+{
+    Cursor cursor(*this, &skipped);
     SeriesStep step;
     while (cursor.next(step))
-        series.noteStep(step);
+        noteStep(step);
     if (cursor.fault()) {
-        series.fault = cursor.fault();
-        return series;
+        fault = cursor.fault();
+        return;
     }
-    if (series.stepCount == 0 && series.skipped.count > 0) {
-        series.fault = SeriesFault{SeriesFault::Code::AllSkipped};
-        series.fault->count = static_cast<std::size_t>(series.skipped.count);
-        series.fault->detail = series.skipped.notes.front();
-        return series;
+    if (stepCount == 0 && skipped.count > 0) {
+        fault = SeriesFault{SeriesFault::Code::AllSkipped};
+        fault->count = static_cast<std::size_t>(skipped.count);
+        fault->detail = skipped.notes.front();
+        return;
     }
-    if (series.stepCount == 0) {
-        series.fault = SeriesFault{SeriesFault::Code::NoStep};
-        return series;
+    if (stepCount == 0) {
+        fault = SeriesFault{SeriesFault::Code::NoStep};
+        return;
     }
     // A replay starts with the first row it plays, not with a row that was not sent then.
-    if (series.m_header.journal.isJournal() && series.m_header.timeColumn && !options.every) {
-        series.m_origin = series.firstDue;
-        series.firstDue -= series.m_origin;
-        series.lastDue -= series.m_origin;
+    if (m_header.journal.isJournal() && m_header.timeColumn && !m_options.every) {
+        m_origin = firstDue;
+        firstDue -= m_origin;
+        lastDue -= m_origin;
     }
-    if (options.every)
-        series.roundLength = *options.every * series.stepCount;
-    else if (series.m_header.timeColumn)
-        series.roundLength = series.lastDue;
-    return series;
+    if (m_options.every)
+        roundLength = *m_options.every * stepCount;
+    else if (m_header.timeColumn)
+        roundLength = lastDue;
 }
 
 Series Series::check(SeriesText text, const SeriesOptions &options)

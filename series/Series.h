@@ -102,6 +102,8 @@ public:
     };
 
 private:
+    // Reads every step once, as a play will, for the faults and the figures above.
+    void checkSteps();
     void noteStep(const SeriesStep &step);
 
     QByteArray m_text;

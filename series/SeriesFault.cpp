@@ -6,30 +6,16 @@
 
 namespace {
 
-QString what(const SeriesFault &fault)
+// The faults of the header row, which says what each column is.
+QString headerWhat(const SeriesFault &fault)
 {
     using Code = SeriesFault::Code;
     switch (fault.code) {
-    case Code::Csv:
-        return QString::fromStdString(csvErrorText(CsvError{fault.row, fault.column, fault.csv})) +
-               '.';
-    case Code::RowTooWide:
-        return QStringLiteral("the row has more cells than the header's %1.").arg(fault.limit);
     case Code::HeaderTooWide:
         return QStringLiteral("the header has more cells than a time, the %1 channels and the "
                               "journal's %2 columns.")
             .arg(channelCount)
             .arg(journalColumnCount);
-    case Code::ByteOrderMark:
-        return QStringLiteral("the cell holds a byte order mark (U+FEFF), an invisible mark "
-                              "that a file pasted together from two may carry; delete it.");
-    case Code::NotUtf8:
-        return QStringLiteral("the cell is not UTF-8 text; %1.")
-            .arg(QString::fromUtf16(saveAsUtf8));
-    case Code::NotUtf16:
-        return QStringLiteral("the cell is not UTF-16 text: a character is cut short or is half "
-                              "of a pair; %1.")
-            .arg(QString::fromUtf16(saveAsUtf8));
     case Code::TimeNotFirst:
         return QStringLiteral("\"%1\" names the time column, which must be the first.")
             .arg(fault.cell);
@@ -45,6 +31,37 @@ QString what(const SeriesFault &fault)
             .arg(fault.cell, QString::fromStdString(channelRangesText()));
     case Code::NoChannelNamed:
         return QStringLiteral("the header names no channel.");
+    default:
+        return {};
+    }
+}
+
+QString what(const SeriesFault &fault)
+{
+    using Code = SeriesFault::Code;
+    switch (fault.code) {
+    case Code::HeaderTooWide:
+    case Code::TimeNotFirst:
+    case Code::TimeUnit:
+    case Code::NamedTwice:
+    case Code::NoChannel:
+    case Code::NoChannelNamed:
+        return headerWhat(fault);
+    case Code::Csv:
+        return QString::fromStdString(csvErrorText(CsvError{fault.row, fault.column, fault.csv})) +
+               '.';
+    case Code::RowTooWide:
+        return QStringLiteral("the row has more cells than the header's %1.").arg(fault.limit);
+    case Code::ByteOrderMark:
+        return QStringLiteral("the cell holds a byte order mark (U+FEFF), an invisible mark "
+                              "that a file pasted together from two may carry; delete it.");
+    case Code::NotUtf8:
+        return QStringLiteral("the cell is not UTF-8 text; %1.")
+            .arg(QString::fromUtf16(saveAsUtf8));
+    case Code::NotUtf16:
+        return QStringLiteral("the cell is not UTF-16 text: a character is cut short or is half "
+                              "of a pair; %1.")
+            .arg(QString::fromUtf16(saveAsUtf8));
     case Code::RowWidth:
         return QStringLiteral("the row has %1 cells; the header has %2.")
             .arg(fault.count)
