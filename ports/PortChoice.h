@@ -8,7 +8,9 @@
 struct PortChoice
 {
     std::vector<std::string> entries;
-    std::string preselected; // the first entry whole; empty when nothing is listed
+    // The first entry whole; empty when nothing is listed. Not the first four characters of
+    // the list text, which name no port for COM10, ttyUSB0 or a quoted name.
+    std::string preselected;
 };
 
 PortChoice portChoice(std::string_view portListText);

@@ -44,6 +44,8 @@ private Q_SLOTS:
             << Entries{"a\tb", "\x01"} << QByteArray("\"a\tb\",\"\x01\"") << QByteArray("a\tb");
         QTest::newRow("UTF-8 bytes above 0x7F need no quotes")
             << Entries{"Port\xc5\x82"} << QByteArray("Port\xc5\x82") << QByteArray("Port\xc5\x82");
+        QTest::newRow("a name under four characters is preselected alone")
+            << Entries{"S0", "ttyS1"} << QByteArray("S0,ttyS1") << QByteArray("S0");
         QTest::newRow("a Linux device name")
             << Entries{"ttyUSB0", "ttyS0"} << QByteArray("ttyUSB0,ttyS0") << QByteArray("ttyUSB0");
     }

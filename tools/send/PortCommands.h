@@ -12,7 +12,8 @@
 int listPorts();
 
 // A send or a play without --port: says how to name one, with the ports this machine lists.
-// Returns the exit status, a usage error.
+// The program never preselects one as the window does (PortChoice.h): a script writes only to
+// the port it names. Returns the exit status, a usage error.
 int portMissing();
 
 // rs232-send CHANNEL=VALUE…, --all, --clear: writes `messages` on `port`, each followed by
