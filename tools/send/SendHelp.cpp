@@ -17,7 +17,7 @@ QString sendDescription()
         {port + QStringLiteral(" --play ramp.csv --every 500ms"), {}},
         {{}, QStringLiteral("a series, a row per step")},
     };
-    // The widest command that has its note on its own line sets the column of the notes.
+    // The notes start in one column, after the widest command that has its note beside it.
     qsizetype column = 0;
     for (const auto &[command, note] : examples)
         if (!note.isEmpty())
