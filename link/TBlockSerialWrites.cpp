@@ -150,8 +150,3 @@ bool TBlockSerial::writeBytes(QByteArrayView bytes)
         ++m_unconfirmed;
     return true;
 }
-
-bool TBlockSerial::writeByte(char byte)
-{
-    return writeBytes(QByteArrayView(&byte, 1));
-}
