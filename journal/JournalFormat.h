@@ -34,10 +34,6 @@ inline constexpr std::string_view journalOutcomeColumn = "outcome";
 // The outcome of a message that went on the line.
 inline constexpr std::string_view sentOutcome = "sent";
 
-// The message cells of the two messages that are not a channel's, the buttons' captions.
-inline constexpr std::string_view sendAllName = "Send all";
-inline constexpr std::string_view clearAllName = "Clear all";
-
 struct JournalRow
 {
     std::chrono::milliseconds t{0}; // since the journal's first row

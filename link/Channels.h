@@ -16,6 +16,10 @@ struct Channel
 inline constexpr int channelCount = 16;
 inline constexpr int channelsPerGroup = 4;
 
+// The captions of the two buttons that are no channel's, which also name their messages.
+inline constexpr std::string_view sendAllName = "Send all";
+inline constexpr std::string_view clearAllName = "Clear all";
+
 // Longest value text the device accepts for one channel, in bytes.
 inline constexpr int maxValueBytes = 8;
 

@@ -97,6 +97,8 @@ QString linkErrorText(const LinkError &error)
     case Code::LockStale:
     case Code::OpenFailed:
         return QStringLiteral("Cannot open port %1: %2").arg(portLabel(error), openReason(error));
+    case Code::NoPortOpen:
+        return QStringLiteral("No port is open.");
     case Code::ConfigureShut:
         return QStringLiteral("Cannot set the line of port %1: it is not open.")
             .arg(portLabel(error));

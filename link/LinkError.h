@@ -25,6 +25,7 @@ struct LinkError
         OpenFailed,     // open: anything else, with the system's `reason`
         ConfigureShut,  // configure() on a link that is not open
         LineRefused,    // configure: the port refused `baudRate` or another setting; `reason`
+        NoPortOpen,     // a send with no link at all: nothing was opened, or it was closed
         WriteShut,      // a write on a link that is not open
         WriteFailed,    // a write the system refused, with its `reason`
         Gone,           // the device went away for good: unplugged, switched off

@@ -1,19 +1,8 @@
 #include "PortKeeper.h"
-#include "SystemPorts.h"
 
 #include "DeviceWatch.h"
 #include "Reconnect.h"
-#include "SystemPort.h"
 #include "TBlockSerial.h"
-
-namespace {
-
-AdapterIdentity systemIdentity(const QString &devicePath)
-{
-    return systemAdapterIdentity(devicePath.toStdString());
-}
-
-} // namespace
 
 PortKeeper::PortKeeper(Identify identify, Opener open, QObject *parent)
     : QObject(parent)
@@ -98,24 +87,23 @@ void PortKeeper::lookAgain()
 {
     if (m_state != State::Waiting)
         return;
-    const QString device = systemport::devicePath(m_name);
-    if (systemport::checkAccess(device).access == systemport::Access::Missing) {
+    switch (lookForAdapter(m_name, m_identity, m_identify)) {
+    case AdapterLook::Absent:
         m_triesLeft = reopenTries;
         return;
-    }
-    // Windows lists a port only once it is there; until then nothing is known of it.
-    const AdapterIdentity now = m_identify(device);
-    if (!now.known())
+    case AdapterLook::Unknown:
         return;
-    if (!sameAdapter(now, m_identity)) {
+    case AdapterLook::Different:
         m_triesLeft = reopenTries;
         note(QStringLiteral("A different adapter is on %1 now; it is not opened by itself.")
                  .arg(m_name));
         return;
+    case AdapterLook::Same:
+        break;
     }
     const LinkOpening opening = m_open(m_name);
-    if (opening.opened()) {
-        follow(m_name, opening.device);
+    if (opening.ok()) {
+        follow(m_name, opening.made);
         note(QStringLiteral("Opened again by itself: the same adapter came back on %1.")
                  .arg(m_name));
         return;
@@ -124,6 +112,5 @@ void PortKeeper::lookAgain()
         m_retry.start();
         return;
     }
-    note(QStringLiteral("The same adapter came back on %1 but did not open. %2")
-             .arg(m_name, opening.error));
+    note(sameAdapterRefusedText(m_name, opening.error));
 }

@@ -2,6 +2,7 @@
 
 #include "AdapterIdentity.h"
 #include "LinkOpening.h"
+#include "Reconnect.h"
 
 #include <QObject>
 #include <QString>
@@ -23,7 +24,7 @@ class PortKeeper : public QObject
 
 public:
     // The adapter behind a device; systemAdapterIdentity() when none is given.
-    using Identify = std::function<AdapterIdentity(const QString &devicePath)>;
+    using Identify = AdapterIdentifier;
     // Opens the named port as Open does: its device, or why it did not open.
     using Opener = std::function<LinkOpening(const QString &portName)>;
 

@@ -17,6 +17,29 @@ QString secondsText(std::chrono::milliseconds time)
 
 } // namespace
 
+AdapterIdentity systemIdentity(const QString &devicePath)
+{
+    return systemAdapterIdentity(devicePath.toStdString());
+}
+
+AdapterLook lookForAdapter(const QString &portName, const AdapterIdentity &awaited,
+                           const AdapterIdentifier &identify)
+{
+    const QString device = systemport::devicePath(portName);
+    if (systemport::checkAccess(device).access == systemport::Access::Missing)
+        return AdapterLook::Absent;
+    const AdapterIdentity there = identify ? identify(device) : systemIdentity(device);
+    if (!there.known())
+        return AdapterLook::Unknown;
+    return sameAdapter(there, awaited) ? AdapterLook::Same : AdapterLook::Different;
+}
+
+QString sameAdapterRefusedText(const QString &portName, const QString &reason)
+{
+    return QStringLiteral("The same adapter came back on %1 but did not open. %2")
+        .arg(shownPath(portName), reason);
+}
+
 ReconnectResult reconnect(const QString &portName, const AdapterIdentity &identity,
                           std::chrono::milliseconds within, const ReconnectHooks &hooks)
 {
@@ -31,31 +54,28 @@ ReconnectResult reconnect(const QString &portName, const AdapterIdentity &identi
     const auto pause = hooks.pause ? hooks.pause : [](milliseconds time) {
         std::this_thread::sleep_for(time);
     };
-    const auto identify = hooks.identify ? hooks.identify : [](const QString &devicePath) {
-        return systemAdapterIdentity(devicePath.toStdString());
-    };
     const Clock::time_point deadline = now() + within;
     int triesLeft = reopenTries;
-    QString refusal;
     for (;;) {
         if (hooks.stopRequested && hooks.stopRequested())
             return {ReconnectOutcome::Stopped, {}};
-        const QString device = systemport::devicePath(portName);
-        if (systemport::checkAccess(device).access == systemport::Access::Missing) {
+        switch (lookForAdapter(portName, identity, hooks.identify)) {
+        case AdapterLook::Absent:
             triesLeft = reopenTries;
-        } else if (const AdapterIdentity there = identify(device); sameAdapter(there, identity)) {
-            const LinkOpening opening = hooks.open();
-            if (opening.opened())
-                return {ReconnectOutcome::Reopened, {}};
-            refusal = opening.error;
-            if (--triesLeft == 0)
-                return {
-                    ReconnectOutcome::OpenRefused,
-                    QStringLiteral("The same adapter came back but did not open: %1").arg(refusal)};
-        } else if (there.known()) {
+            break;
+        case AdapterLook::Unknown:
+            break;
+        case AdapterLook::Different:
             return {ReconnectOutcome::DifferentAdapter,
                     QStringLiteral("A different adapter is on %1 now; nothing was written to it.")
                         .arg(shownPath(portName))};
+        case AdapterLook::Same:
+            if (const LinkOpening opening = hooks.open(); opening.ok())
+                return {ReconnectOutcome::Reopened, {}};
+            else if (--triesLeft == 0)
+                return {ReconnectOutcome::OpenRefused,
+                        sameAdapterRefusedText(portName, opening.error)};
+            break;
         }
         const Clock::time_point at = now();
         if (at >= deadline)

@@ -17,10 +17,34 @@ constexpr int reopenTries = 20;
 // How often a wait for a port that went away looks whether it is back.
 constexpr std::chrono::milliseconds reconnectLook{50};
 
+// The adapter behind a device.
+using AdapterIdentifier = std::function<AdapterIdentity(const QString &devicePath)>;
+
+// systemAdapterIdentity() of a device as the link names it.
+AdapterIdentity systemIdentity(const QString &devicePath);
+
+// What is under a port's name while the adapter that went away from it is awaited.
+enum class AdapterLook
+{
+    Absent,    // no device has the name
+    Unknown,   // a device has it, but nothing yet tells its adapter (Windows lists it late)
+    Different, // another adapter has it, which is never opened by itself
+    Same,      // the awaited adapter is back, to be opened again
+};
+
+// The one rule by which the window and rs232-send --reconnect open a port again by
+// themselves: only the same adapter, under the same name. `identify` may be empty: the
+// system's.
+AdapterLook lookForAdapter(const QString &portName, const AdapterIdentity &awaited,
+                           const AdapterIdentifier &identify);
+
+// Why the same adapter, back under `portName`, is not open again: `reason` is the last refusal.
+QString sameAdapterRefusedText(const QString &portName, const QString &reason);
+
 struct ReconnectHooks
 {
     // The adapter behind a device; systemAdapterIdentity() when none is given.
-    std::function<AdapterIdentity(const QString &devicePath)> identify;
+    AdapterIdentifier identify;
     // Opens the port again and sets its line, or says why it did not.
     std::function<LinkOpening()> open;
     // True once the operator asked to stop; may be empty.

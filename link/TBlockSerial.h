@@ -63,7 +63,6 @@ public:
     // over itself (Linux): Qt 6.5 and later flush both directions as they open a port.
     // On a failure of the system the message is discarded. Closing the link drops a kept rest.
     bool writeBytes(QByteArrayView bytes);
-    bool writeByte(char byte);
 
     // Whether the device behind the open port has gone away for good (unplugged, switched
     // off); lastError() then says so. Asks the system without waiting, so a long pause between

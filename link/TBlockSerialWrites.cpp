@@ -7,9 +7,12 @@
 
 bool TBlockSerial::failWrite(const QString &reason)
 {
-    // Keep nothing of a failed message: neither the link's copy nor the system's output queue.
+    // Keep nothing of a failed message: neither the link's copy nor what the system queued of
+    // it. A UART's queue holds only this message; a pty's earlier ones, which its reader has
+    // yet to take and which were reported sent, so it is left alone.
     m_rest.clear();
-    m_port.clear(QSerialPort::Output);
+    if (systemport::showsOutputQueue(m_port.handle()))
+        m_port.clear(QSerialPort::Output);
     m_port.clearError();
     LinkError error = LinkError::of(LinkError::Code::WriteFailed);
     error.reason = reason;
@@ -149,9 +152,4 @@ bool TBlockSerial::writeBytes(QByteArrayView bytes)
     if (!systemport::leftForTheLine(m_port.handle(), wait))
         ++m_unconfirmed;
     return true;
-}
-
-bool TBlockSerial::writeByte(char byte)
-{
-    return writeBytes(QByteArrayView(&byte, 1));
 }

@@ -36,7 +36,7 @@ inline void checkStallTimesOut(TestDevice &device, const QString &port,
 
     device.resumeReading();
     QCOMPARE(device.readFor(300ms), QByteArray());
-    QVERIFY2(link.writeByte(0x11), qPrintable(link.lastError()));
+    QVERIFY2(link.writeBytes("\x11"), qPrintable(link.lastError()));
     QCOMPARE(device.expectExactly("\x11"), QString());
 }
 
@@ -66,7 +66,7 @@ inline void checkStallLosesNothingSent(
 
     const qsizetype size = message(0).size();
     QByteArray received = device.read(sent * size - size, 5s);
-    QVERIFY2(link.writeByte(0x11), qPrintable(link.lastError()));
+    QVERIFY2(link.writeBytes("\x11"), qPrintable(link.lastError()));
     received += device.readFor(500ms);
     QByteArray reported;
     for (int i = 0; i < sent; ++i)

@@ -186,7 +186,7 @@ private Q_SLOTS:
                                                  "12.5",
                                                  5)),
                  QString());
-        QVERIFY(link.writeByte(0x11));
+        QVERIFY(link.writeBytes("\x11"));
         QCOMPARE(device.expectExactly("\x11"), QString());
         // Every byte value passes untouched, CR, LF, XON/XOFF and 0xFF included.
         QByteArray all(256, '\0');
@@ -545,8 +545,9 @@ private Q_SLOTS:
             TBlockSerial link;
             QVERIFY2(link.open(device.slavePath()), qPrintable(link.lastError()));
             QVERIFY(link.configure());
-            QVERIFY(link.writeByte(char('0' + round)));
-            QCOMPARE(device.expectExactly(QByteArray(1, char('0' + round))), QString());
+            const QByteArray byte(1, char('0' + round));
+            QVERIFY(link.writeBytes(byte));
+            QCOMPARE(device.expectExactly(byte), QString());
         }
     }
 
@@ -602,7 +603,7 @@ private Q_SLOTS:
         const auto cpuUsed = cpuTime() - cpuBefore;
         QVERIFY2(cpuUsed < 100ms,
                  qPrintable(QString("%1 us of CPU in 500 ms idle").arg(cpuUsed.count())));
-        QVERIFY(!link.writeByte(0x11)); // still fails, still reports
+        QVERIFY(!link.writeBytes("\x11")); // still fails, still reports
         QVERIFY(link.isOpen());
     }
 

@@ -97,6 +97,8 @@ private Q_SLOTS:
         QTest::newRow("line refused")
             << line
             << "Cannot set the line of port COM3 to 19200 baud: The parameter is incorrect.";
+        QTest::newRow("a send with no port open")
+            << LinkError::of(Code::NoPortOpen) << "No port is open.";
         QTest::newRow("write, not open")
             << failure(Code::WriteShut, "/dev/pts/3", "/dev/pts/3") << write + "it is not open.";
         LinkError gone = failure(Code::WriteFailed, "/dev/pts/3", "/dev/pts/3");

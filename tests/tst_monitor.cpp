@@ -316,7 +316,7 @@ private Q_SLOTS:
         line = monitor.nextMessageLine();
         QVERIFY2(line.endsWith("send all: 10 value bytes"), qPrintable(line));
 
-        QVERIFY(link.writeByte(0x11));
+        QVERIFY(link.writeBytes("\x11"));
         line = monitor.nextMessageLine();
         // One byte is "1 byte", lined up with the longer counts.
         QVERIFY2(line.contains(
@@ -352,7 +352,7 @@ private Q_SLOTS:
         LineSettings slow = deviceLine;
         slow.baudRate = 9600;
         QVERIFY(link.open(monitor.port()) && link.configure(slow));
-        QVERIFY(link.writeByte(0x11));
+        QVERIFY(link.writeBytes("\x11"));
         const QString warning = monitor.nextMessageLine();
         QVERIFY2(warning.startsWith("warning:") && warning.contains("9600 baud"),
                  qPrintable(warning));

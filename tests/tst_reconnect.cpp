@@ -93,7 +93,8 @@ private Q_SLOTS:
         };
         hooks.open = [&] {
             if (++tries <= refusals)
-                return LinkOpening::failure("permission denied.");
+                return LinkOpening::failure("Cannot open port " + link.path() +
+                                            ": permission denied.");
             if (serial.open(link.path()) && serial.configure())
                 return LinkOpening{serial.device(), {}};
             return LinkOpening::failure(serial.lastError());
@@ -113,11 +114,12 @@ private Q_SLOTS:
             "",
             "A different adapter is on " + link.path() + " now; nothing was written to it.",
             "It did not come back within 10 s.",
-            "The same adapter came back but did not open: permission denied.",
+            "The same adapter came back on " + link.path() +
+                " but did not open. Cannot open port " + link.path() + ": permission denied.",
         };
         QCOMPARE(result.reason, reasons[static_cast<int>(outcome)]);
         if (outcome == ReconnectOutcome::Reopened) {
-            QVERIFY(serial.writeByte(0x11));
+            QVERIFY(serial.writeBytes("\x11"));
             QCOMPARE(second.expectExactly(QByteArray(1, 0x11)), QString());
         } else {
             QVERIFY(!serial.isOpen());

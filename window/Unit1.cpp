@@ -27,6 +27,12 @@ std::unique_ptr<TBlockSerial> Serial;
 // The window whose Open made it, which alone lets it go when it closes.
 const TForm1 *SerialOpener = nullptr;
 
+void releaseSerial()
+{
+    Serial.reset();
+    SerialOpener = nullptr;
+}
+
 // The Polish names of the four quantities, one group box each.
 const std::array<QString, 4> groupCaptions{
     QStringLiteral("Napięcie"),
@@ -78,9 +84,9 @@ TForm1::TForm1(PortLister listPorts, PortDescriber describePorts, AdapterIdentif
     CloseRS = makeButton(this, QStringLiteral("CloseRS"), QStringLiteral("Close"), closeRect,
                          closeButtonText());
     buildChannelGroups();
-    Button17 = makeButton(this, QStringLiteral("Button17"), QStringLiteral("Send all"), sendAllRect,
-                          sendAllButtonText());
-    Button18 = makeButton(this, QStringLiteral("Button18"), QStringLiteral("Clear all"),
+    Button17 = makeButton(this, QStringLiteral("Button17"), QString::fromLatin1(sendAllName),
+                          sendAllRect, sendAllButtonText());
+    Button18 = makeButton(this, QStringLiteral("Button18"), QString::fromLatin1(clearAllName),
                           clearAllRect, clearAllButtonText());
 
     connect(OpenRS, &QPushButton::clicked, this, &TForm1::OpenRSClick);
@@ -97,10 +103,8 @@ TForm1::~TForm1()
 {
     // The last clicks go out before the link goes, as they would have with the window open.
     sends->finish();
-    if (SerialOpener != this)
-        return;
-    Serial.reset();
-    SerialOpener = nullptr;
+    if (SerialOpener == this)
+        releaseSerial();
 }
 
 void TForm1::buildChannelGroups()
@@ -165,8 +169,8 @@ void TForm1::FormCreate()
 void TForm1::OpenRSClick()
 {
     const QString name = port->currentText();
-    if (const LinkOpening opening = openLink(name); opening.opened())
-        keeper->follow(name, opening.device);
+    if (const LinkOpening opening = openLink(name); opening.ok())
+        keeper->follow(name, opening.made);
     else
         showErrorBox(this, opening.error);
 }
@@ -193,16 +197,14 @@ void TForm1::CloseRSClick()
 
 void TForm1::closeLink()
 {
-    Serial.reset();
-    SerialOpener = nullptr;
+    releaseSerial();
     keeper->stop();
     showLinkHeld(false);
 }
 
 void TForm1::portGone(const QString &message)
 {
-    Serial.reset();
-    SerialOpener = nullptr;
+    releaseSerial();
     showLinkHeld(false);
     // Messages still waiting for their pause never go out; the journal says so, and the box
     // about the device is the only one.
@@ -243,8 +245,8 @@ void TForm1::deliver(const SentMessage &message)
     Q_EMIT messageAttempted(message, error);
     if (error.isEmpty())
         return;
-    // A device that went away is told once, as gone, however it was noticed.
-    if (Serial && message.built.ok() && Serial->lineGone())
+    // A device that went away is told once, as gone, however the link noticed it.
+    if (Serial && message.built.ok() && Serial->error().code == LinkError::Code::Gone)
         keeper->deviceWentAway();
     else
         showErrorBox(this, error);
@@ -253,7 +255,7 @@ void TForm1::deliver(const SentMessage &message)
 QString TForm1::write(const SentMessage &message)
 {
     if (!Serial)
-        return QStringLiteral("No port is open.");
+        return linkErrorText(LinkError::of(LinkError::Code::NoPortOpen));
     if (!message.built.ok())
         return message.built.error();
     Q_EMIT writeBeginning();

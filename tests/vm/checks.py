@@ -18,6 +18,15 @@ PLAY = f"rs232-send --play {SERIES} --every 100ms"
 MAKE_SERIES = f"{{ echo U2; for _ in $(seq 200); do echo 5; done; }} >{SERIES}"
 
 
+# The port's modem lines as its driver gives them (TIOCMGET), read by root beside the program
+# that holds the port, which closing this second descriptor leaves alone.
+MODEM_LINES = ("perl -MFcntl -e 'sysopen(my $port, $ARGV[0], O_RDONLY | O_NONBLOCK | O_NOCTTY) "
+               "or die \"$!\\n\"; my $lines = pack(\"L\", 0); "
+               "ioctl($port, 0x5415, $lines) or die \"$!\\n\"; print unpack(\"L\", $lines)'")
+TIOCM_DTR = 0x002
+TIOCM_RTS = 0x004
+
+
 def line_of(guest, port):
     return getattr(guest, LINES[port])
 
@@ -89,6 +98,9 @@ def second_program_is_refused(guest):
         expect("speed 19200 baud" in settings, f"{port} while held:\n{settings}")
         for flag in ("-parenb", "cs8", "-cstopb", "-crtscts", "-ixon", "-ixoff"):
             expect(flag in flags, f"{port} while held: no {flag} in\n{settings}")
+        lines = int(run_ok(guest, f"{MODEM_LINES} /dev/{port}"))
+        for name, bit in (("DTR", TIOCM_DTR), ("RTS", TIOCM_RTS)):
+            expect(lines & bit, f"{port} while held: {name} is down (TIOCMGET {lines:#05x})")
         stop_program(guest, "rs232-send")
         status, said, _ = finish(guest, "holder")
         expect(status == 143, f"{port}: the holder ended with {status}: {said}")

@@ -57,7 +57,7 @@ private Q_SLOTS:
             all[i] = static_cast<char>(i);
         QVERIFY2(link.writeBytes(all), qPrintable(link.lastError()));
         QCOMPARE(device.expectExactly(all), QString());
-        QVERIFY2(link.writeByte(0x11), qPrintable(link.lastError()));
+        QVERIFY2(link.writeBytes("\x11"), qPrintable(link.lastError()));
         QCOMPARE(device.expectExactly("\x11"), QString());
     }
 
@@ -83,7 +83,7 @@ private Q_SLOTS:
         RemoteDevice device;
         TBlockSerial link;
         QVERIFY2(link.open(name) && link.configure(), qPrintable(link.lastError()));
-        QVERIFY2(link.writeByte(0x11), qPrintable(link.lastError()));
+        QVERIFY2(link.writeBytes("\x11"), qPrintable(link.lastError()));
         QCOMPARE(device.expectExactly("\x11"), QString());
     }
 
