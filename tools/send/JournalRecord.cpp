@@ -2,13 +2,13 @@
 
 #include "Terminal.h"
 
-OpenedJournal openJournal(const QString &path)
+MadeObject<Journal> openJournal(const QString &path)
 {
     if (path.isEmpty())
         return {};
-    OpenedJournal opened = Journal::open(path);
-    if (opened.journal && !opened.journal->notice().isEmpty())
-        printError(QStringLiteral("rs232-send: warning: ") + opened.journal->notice());
+    MadeObject<Journal> opened = Journal::open(path);
+    if (opened.made && !opened.made->notice().isEmpty())
+        printError(QStringLiteral("rs232-send: warning: ") + opened.made->notice());
     return opened;
 }
 

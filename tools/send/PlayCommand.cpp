@@ -125,14 +125,14 @@ int playOnPort(const Series &series, const PlayOptions &options, const QString &
                const PortOpener &openPort)
 {
     catchStopSignals();
-    const OpenedJournal journal = openJournal(journalPath);
-    if (!journal.error.isEmpty())
+    const MadeObject<Journal> journal = openJournal(journalPath);
+    if (!journal.ok())
         return fail(LineFailed, journal.error);
     const OpenedPort opened = openPort();
     if (!opened.port)
         return fail(LineFailed, opened.error);
     const bool terminal = standardErrorIsTerminal();
-    const PlayHooks hooks = playHooks(terminal, journal.journal.get(), *opened.port);
+    const PlayHooks hooks = playHooks(terminal, journal.made.get(), *opened.port);
     SteadyClock clock;
     const PlayResult result = play(series, options, clock, *opened.port, hooks);
     return playEnded(result, *opened.port, terminal);
