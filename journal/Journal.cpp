@@ -69,17 +69,17 @@ Journal::Journal(JournalClock clock)
 
 Journal::~Journal() = default;
 
-OpenedJournal Journal::open(const QString &path, JournalClock clock, JournalDialect dialect)
+MadeObject<Journal> Journal::open(const QString &path, JournalClock clock, JournalDialect dialect)
 {
     std::unique_ptr<Journal> journal(new Journal(std::move(clock)));
     const bool toStandardOutput = path == QLatin1String("-");
     journal->m_name = toStandardOutput ? QStringLiteral("standard output") : path;
-    OpenedJournalFile opened = JournalFile::open(path);
-    if (!opened.file)
+    MadeObject<JournalFile> opened = JournalFile::open(path);
+    if (!opened.made)
         return {
             nullptr,
             QStringLiteral("Cannot open the journal %1: %2").arg(journal->m_name, opened.error)};
-    journal->m_file = std::move(opened.file);
+    journal->m_file = std::move(opened.made);
     JournalFile &file = *journal->m_file;
 
     // Held from the look at the file to its header, so that of two programs that start one

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "JournalDialect.h"
+#include "Made.h"
 #include "SentMessage.h"
 
 #include <QDateTime>
@@ -30,15 +31,7 @@ QString emptyJournalText();
 // full disk the part that was written is taken back, so the journal stays playable. Several
 // programs may append to one journal at once: each holds the file's lock while it looks at the
 // file and writes, so a new journal gets one header and rows never mix.
-class Journal;
 class JournalFile;
-
-// A journal that is open, or why it could not be opened.
-struct OpenedJournal
-{
-    std::unique_ptr<Journal> journal;
-    QString error; // for the operator, when `journal` is none
-};
 
 class Journal
 {
@@ -50,9 +43,9 @@ public:
     // file cannot be opened, read or written, or holds something that is not a journal.
     // Standard output that cannot take the header is no refusal: notice() then says so. A new
     // file is laid out as `dialect` says (standard output has no byte order mark); a journal
-    // that goes on keeps the layout of its header.
-    static OpenedJournal open(const QString &path, JournalClock clock = systemJournalClock(),
-                              JournalDialect dialect = systemJournalDialect());
+    // that goes on keeps the layout of its header. The error is for the operator.
+    static MadeObject<Journal> open(const QString &path, JournalClock clock = systemJournalClock(),
+                                    JournalDialect dialect = systemJournalDialect());
 
     ~Journal();
 

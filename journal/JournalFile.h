@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Made.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -7,14 +9,6 @@
 
 // The file a journal appends to, as the system has it: a regular file that other programs may
 // append to at the same time, or standard output. One implementation per system.
-class JournalFile;
-
-struct OpenedJournalFile
-{
-    std::unique_ptr<JournalFile> file;
-    QString error; // the system's reason, a sentence, when `file` is none
-};
-
 class JournalFile
 {
 public:
@@ -22,8 +16,8 @@ public:
     // reader that has gone fails the write (EPIPE) instead of ending the program (SIGPIPE is
     // ignored from then on). Anything but a regular file is refused without waiting: a FIFO
     // or a device would hold the program until something reads it, or take rows that no one
-    // keeps.
-    static OpenedJournalFile open(const QString &path);
+    // keeps. The error is the system's reason, a sentence.
+    static MadeObject<JournalFile> open(const QString &path);
     ~JournalFile();
 
     // False for standard output, which is written as a stream: no lock, no size, no undo.

@@ -34,7 +34,7 @@ QString notRegular(mode_t mode)
 
 } // namespace
 
-OpenedJournalFile JournalFile::open(const QString &path)
+MadeObject<JournalFile> JournalFile::open(const QString &path)
 {
     std::unique_ptr<JournalFile> file(new JournalFile);
     if (path == QLatin1String("-")) {

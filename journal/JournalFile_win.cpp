@@ -30,7 +30,7 @@ OVERLAPPED lockedByte()
 
 } // namespace
 
-OpenedJournalFile JournalFile::open(const QString &path)
+MadeObject<JournalFile> JournalFile::open(const QString &path)
 {
     std::unique_ptr<JournalFile> file(new JournalFile);
     if (path == QLatin1String("-")) {

@@ -1,5 +1,7 @@
 #include "DeviceWatch.h"
 
+#include "NamedPath_linux.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -14,14 +16,6 @@ namespace {
 // its group a moment after the kernel made it), and the folder itself going.
 constexpr uint32_t watchedEvents =
     IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF;
-
-// The name as the link opens it: a bare name is under /dev, a relative path under this folder.
-QString namePath(const QString &portName)
-{
-    if (!portName.contains(QLatin1Char('/')))
-        return QStringLiteral("/dev/") + portName;
-    return QDir::cleanPath(QDir::current().absoluteFilePath(portName));
-}
 
 } // namespace
 
@@ -79,7 +73,8 @@ void DeviceWatch::watch(const QString &portName, const QString &devicePath)
     s.deviceFolder = s.add(QFileInfo(devicePath).path());
     s.deviceEntry = QFile::encodeName(QFileInfo(devicePath).fileName());
     s.gone = false;
-    s.name = namePath(portName);
+    // Cleaned, as watchName() climbs it folder by folder.
+    s.name = QDir::cleanPath(systemport::namedPath(portName));
     s.nameFolder = -1;
     s.watchName();
     s.notifier = new QSocketNotifier(s.inotify, QSocketNotifier::Read, this);

@@ -1,5 +1,7 @@
 #include "DeviceWatch.h"
 
+#include "SystemPort.h"
+
 #include <windows.h>
 
 #include <dbt.h>
@@ -78,10 +80,7 @@ DeviceWatch::~DeviceWatch()
 
 void DeviceWatch::watch(const QString &, const QString &devicePath)
 {
-    QString port = devicePath.toUpper();
-    if (port.startsWith(QLatin1String("\\\\.\\")))
-        port.remove(0, 4);
-    m_system->port = port;
+    m_system->port = systemport::shownName(devicePath).toUpper();
     m_system->gone = false;
 }
 

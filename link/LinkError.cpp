@@ -1,17 +1,14 @@
 #include "LinkError.h"
 
 #include "ShownText.h"
+#include "SystemPort.h"
 #include "SystemText.h"
 
 namespace {
 
-// The name as the operator typed it, full-width digits and all, with a line break or an escape
-// sequence in it shown escaped.
 QString portLabel(const LinkError &error)
 {
-    return error.device.isEmpty() || error.device == error.port
-               ? shownPath(error.port)
-               : QStringLiteral("%1 (%2)").arg(shownPath(error.port), shownPath(error.device));
+    return portLabel(error.port, error.device);
 }
 
 // What went wrong on opening, after "Cannot open port …: ".
@@ -79,6 +76,14 @@ QString writeReason(const LinkError &error)
 }
 
 } // namespace
+
+QString portLabel(const QString &portName, const QString &devicePath)
+{
+    const QString device = systemport::shownName(devicePath);
+    return device == portName || device.isEmpty()
+               ? shownPath(portName)
+               : QStringLiteral("%1 (%2)").arg(shownPath(portName), shownPath(device));
+}
 
 QString linkErrorText(const LinkError &error)
 {

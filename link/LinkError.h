@@ -61,3 +61,8 @@ struct LinkError
 
 // The failure as the operator reads it: "Cannot open port ttyUSB0 (/dev/ttyUSB0): …".
 QString linkErrorText(const LinkError &error);
+
+// A port as messages name it: the name as the operator gave it, full-width digits and all, and
+// the device it stands for where that differs, "ttyUSB0 (/dev/ttyUSB0)"; a line break or an
+// escape sequence in either is shown escaped.
+QString portLabel(const QString &portName, const QString &devicePath);

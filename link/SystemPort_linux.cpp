@@ -2,6 +2,7 @@
 
 #include "LinuxTerminals.h"
 #include "MonitorLink.h"
+#include "NamedPath_linux.h"
 #include "OutputQueue.h"
 
 #include <QDir>
@@ -96,18 +97,16 @@ bool isPtySlave(int fd)
            linuxTtyKind(::major(st.st_rdev), ::minor(st.st_rdev)) == TtyKind::PtySlave;
 }
 
-// The path that a port name gives, before any link on it is followed.
+} // namespace
+
 QString namedPath(const QString &portName)
 {
     if (!portName.contains(QLatin1Char('/')))
         return QStringLiteral("/dev/") + portName;
     if (!QDir::isAbsolutePath(portName))
-        // Qt would read a relative path as a name under /dev; the operator meant this folder.
         return QDir::current().absoluteFilePath(portName);
     return portName;
 }
-
-} // namespace
 
 QString devicePath(const QString &portName)
 {

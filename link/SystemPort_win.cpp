@@ -1,6 +1,8 @@
 #include "SystemPort.h"
 
+#include "DeviceNamespace_win.h"
 #include "OutputQueue.h"
+#include "WideText_win.h"
 
 #include <QRegularExpression>
 
@@ -10,20 +12,8 @@ namespace systemport {
 
 namespace {
 
-const QString deviceNamespace = QStringLiteral("\\\\.\\");
-
-// The system's own words for a Win32 error code, such as "Access is denied.".
-QString systemMessage(DWORD code)
-{
-    wchar_t *text = nullptr;
-    const DWORD length = FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, code, 0, reinterpret_cast<wchar_t *>(&text), 0, nullptr);
-    QString message = length ? QString::fromWCharArray(text, length).trimmed()
-                             : QStringLiteral("system error %1").arg(code);
-    LocalFree(text);
-    return message;
-}
+const QString devicePrefix =
+    QString::fromLatin1(deviceNamespace.data(), qsizetype(deviceNamespace.size()));
 
 const wchar_t *wide(const QString &text)
 {
@@ -38,7 +28,7 @@ QString devicePath(const QString &portName)
                                             QRegularExpression::CaseInsensitiveOption);
     const QString name = portName.trimmed();
     if (const QRegularExpressionMatch com = comPort.match(name); com.hasMatch())
-        return deviceNamespace + QStringLiteral("COM") + com.captured(1);
+        return devicePrefix + QStringLiteral("COM") + com.captured(1);
     return name;
 }
 
@@ -49,15 +39,14 @@ bool leftByStoppedMonitor(const QString &)
 
 QString shownName(const QString &devicePath)
 {
-    return devicePath.startsWith(deviceNamespace) ? devicePath.mid(deviceNamespace.size())
-                                                  : devicePath;
+    return QString::fromStdString(withoutDeviceNamespace(devicePath.toStdString()));
 }
 
 AccessCheck checkAccess(const QString &devicePath)
 {
     // A name in the device namespace is a device; any other that the file system knows as a
     // file or folder is none, and opening it for writing is not for us to do.
-    if (devicePath.startsWith(deviceNamespace) || devicePath.isEmpty())
+    if (devicePath.startsWith(devicePrefix) || devicePath.isEmpty())
         return {};
     if (GetFileAttributesW(wide(devicePath)) != INVALID_FILE_ATTRIBUTES)
         return {Access::NotSerial, {}, {}, {}};
@@ -89,8 +78,8 @@ FailedOpen diagnoseFailedOpen(const QString &devicePath, QSerialPort::SerialPort
         const DWORD error = GetLastError();
         const bool refused = error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION;
         // A file path refused is a folder the user may not enter, not a port held elsewhere.
-        return refused && devicePath.startsWith(deviceNamespace) ? FailedOpen::InUse
-                                                                 : FailedOpen::SystemReason;
+        return refused && devicePath.startsWith(devicePrefix) ? FailedOpen::InUse
+                                                              : FailedOpen::SystemReason;
     }
     DCB dcb{};
     dcb.DCBlength = sizeof dcb;
@@ -181,7 +170,7 @@ QueueWait waitUntilSent(PortHandle handle, QDeadlineTimer deadline)
             COMSTAT status{};
             if (ClearCommError(handle, &errors, &status))
                 return {static_cast<qint64>(status.cbOutQue), {}};
-            return {-1, systemMessage(GetLastError())};
+            return {-1, QString::fromStdString(systemMessage(GetLastError()))};
         },
         deadline);
 }

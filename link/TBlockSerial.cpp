@@ -1,6 +1,5 @@
 #include "TBlockSerial.h"
 
-#include "ShownText.h"
 #include "SystemPort.h"
 
 namespace {
@@ -48,14 +47,6 @@ bool TBlockSerial::fail(LinkError::Code code, const QString &reason)
     LinkError error = LinkError::of(code);
     error.reason = reason;
     return fail(std::move(error));
-}
-
-QString portLabel(const QString &portName, const QString &devicePath)
-{
-    const QString device = systemport::shownName(devicePath);
-    return device == portName || device.isEmpty()
-               ? shownPath(portName)
-               : QStringLiteral("%1 (%2)").arg(shownPath(portName), shownPath(device));
 }
 
 bool TBlockSerial::open(const QString &portName)

@@ -11,10 +11,6 @@
 
 #include <optional>
 
-// A port as messages name it: the name given, and the device it stands for where that differs,
-// "ttyUSB0 (/dev/ttyUSB0)".
-QString portLabel(const QString &portName, const QString &devicePath);
-
 // The program's one connection to a serial port. It only writes: the device never answers.
 //
 // Every operation returns whether it succeeded; on failure error() says what failed, on which

@@ -59,66 +59,93 @@ bool readChar(std::string_view text, std::size_t &at, char c, std::vector<Token>
     return true;
 }
 
+// Each form below reads its fields at the start of a component into `out` and returns where
+// they end; it returns 0, and leaves `out` as it was, when the component starts otherwise.
+
+std::size_t taken(std::vector<Token> &out, const std::vector<Token> &tokens, std::size_t at)
+{
+    out.insert(out.end(), tokens.begin(), tokens.end());
+    return at;
+}
+
+// "pci0000:00", a PCI root: domain and bus
+std::size_t pciRoot(std::string_view text, std::vector<Token> &out)
+{
+    std::vector<Token> tokens;
+    for (char c : text.substr(0, 3))
+        tokens.push_back({false, static_cast<unsigned char>(c)});
+    std::size_t at = 3;
+    if (readHex(text, at, 4, tokens) && readChar(text, at, ':', tokens) &&
+        readHex(text, at, 2, tokens))
+        return taken(out, tokens, at);
+    return 0;
+}
+
+// "0000:00:1e.0", a PCI function: domain, bus, device and function
+std::size_t pciFunction(std::string_view text, std::vector<Token> &out)
+{
+    std::vector<Token> tokens;
+    std::size_t at = 0;
+    if (readHex(text, at, 4, tokens) && readChar(text, at, ':', tokens) &&
+        readHex(text, at, 2, tokens) && readChar(text, at, ':', tokens) &&
+        readHex(text, at, 2, tokens) && readChar(text, at, '.', tokens) &&
+        readHex(text, at, 1, tokens))
+        return taken(out, tokens, at);
+    return 0;
+}
+
+// "00:0a", a PNP device: protocol and device
+std::size_t pnpDevice(std::string_view text, std::vector<Token> &out)
+{
+    std::vector<Token> tokens;
+    std::size_t at = 0;
+    if (readHex(text, at, 2, tokens) && readChar(text, at, ':', tokens) &&
+        readHex(text, at, 2, tokens) && (at == text.size() || text[at] == ':'))
+        return taken(out, tokens, at);
+    return 0;
+}
+
+// "PNP0501:0a", an ACPI device: its id and instance
+std::size_t acpiDevice(std::string_view text, std::vector<Token> &out)
+{
+    const std::size_t colon = text.find(':');
+    if (colon == std::string_view::npos || colon == 0 || colon + 3 != text.size())
+        return 0;
+    std::vector<Token> tokens;
+    for (char c : text.substr(0, colon)) {
+        if (!isDigit(c) && !(c >= 'A' && c <= 'Z'))
+            return 0;
+        tokens.push_back({false, static_cast<unsigned char>(c)});
+    }
+    tokens.push_back({false, ':'});
+    std::size_t at = colon + 1;
+    if (readHex(text, at, 2, tokens))
+        return taken(out, tokens, at);
+    return 0;
+}
+
+// "fe201000.serial", a device-tree node at its unit address
+std::size_t deviceTreeNode(std::string_view text, std::vector<Token> &out)
+{
+    const std::size_t dot = text.find('.');
+    if (dot == std::string_view::npos || dot == 0)
+        return 0;
+    std::vector<Token> tokens;
+    std::size_t at = 0;
+    if (readHex(text, at, 0, tokens) && at == dot)
+        return taken(out, tokens, at);
+    return 0;
+}
+
 // The hexadecimal fields at the start of a component, in the forms the kernel writes them;
 // none when the component starts with no such form.
 std::size_t hexPrefix(std::string_view text, std::vector<Token> &out)
 {
-    std::vector<Token> tokens;
-    std::size_t at = 0;
-    // "pci0000:00", a PCI root: domain and bus
-    if (text.substr(0, 3) == "pci") {
-        for (char c : text.substr(0, 3))
-            tokens.push_back({false, static_cast<unsigned char>(c)});
-        at = 3;
-        if (readHex(text, at, 4, tokens) && readChar(text, at, ':', tokens) &&
-            readHex(text, at, 2, tokens)) {
-            out.insert(out.end(), tokens.begin(), tokens.end());
+    if (text.starts_with("pci"))
+        return pciRoot(text, out);
+    for (const auto form : {pciFunction, pnpDevice, acpiDevice, deviceTreeNode}) {
+        if (const std::size_t at = form(text, out))
             return at;
-        }
-        return 0;
-    }
-    // "0000:00:1e.0", a PCI function: domain, bus, device and function
-    tokens.clear();
-    at = 0;
-    if (readHex(text, at, 4, tokens) && readChar(text, at, ':', tokens) &&
-        readHex(text, at, 2, tokens) && readChar(text, at, ':', tokens) &&
-        readHex(text, at, 2, tokens) && readChar(text, at, '.', tokens) &&
-        readHex(text, at, 1, tokens)) {
-        out.insert(out.end(), tokens.begin(), tokens.end());
-        return at;
-    }
-    // "00:0a", a PNP device: protocol and device
-    tokens.clear();
-    at = 0;
-    if (readHex(text, at, 2, tokens) && readChar(text, at, ':', tokens) &&
-        readHex(text, at, 2, tokens) && (at == text.size() || text[at] == ':')) {
-        out.insert(out.end(), tokens.begin(), tokens.end());
-        return at;
-    }
-    // "PNP0501:0a", an ACPI device: its id and instance
-    const std::size_t colon = text.find(':');
-    if (colon != std::string_view::npos && colon > 0 && colon + 3 == text.size()) {
-        bool id = true;
-        for (char c : text.substr(0, colon))
-            id = id && (isDigit(c) || (c >= 'A' && c <= 'Z'));
-        tokens.clear();
-        at = colon + 1;
-        if (id && readHex(text, at, 2, tokens)) {
-            for (char c : text.substr(0, colon + 1))
-                out.push_back({false, static_cast<unsigned char>(c)});
-            out.insert(out.end(), tokens.begin(), tokens.end());
-            return at;
-        }
-    }
-    // "fe201000.serial", a device-tree node at its unit address
-    const std::size_t dot = text.find('.');
-    if (dot != std::string_view::npos && dot > 0) {
-        tokens.clear();
-        at = 0;
-        if (readHex(text, at, 0, tokens) && at == dot) {
-            out.insert(out.end(), tokens.begin(), tokens.end());
-            return at;
-        }
     }
     return 0;
 }

@@ -1,20 +1,6 @@
 #include "PortListFailure.h"
 
-#include <cctype>
-
-namespace {
-
-// The system's reason as the end of a sentence, with one full stop: POSIX reasons have none,
-// Windows' have theirs, with a line break after it.
-std::string withFullStop(std::string reason)
-{
-    while (!reason.empty() &&
-           (reason.back() == '.' || std::isspace(static_cast<unsigned char>(reason.back()))))
-        reason.pop_back();
-    return reason + '.';
-}
-
-} // namespace
+#include "FullStop.h"
 
 std::string portListFailureText(const PortListFailure &failure)
 {

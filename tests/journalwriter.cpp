@@ -25,14 +25,14 @@ int main(int argc, char *argv[])
     while (!QFileInfo::exists(folder.filePath(QStringLiteral("go"))))
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     for (int journal = 1; journal <= arguments[2].toInt(); ++journal) {
-        const OpenedJournal opened =
+        const MadeObject<Journal> opened =
             Journal::open(folder.filePath(QStringLiteral("journal-%1.csv").arg(journal)));
-        if (!opened.journal) {
+        if (!opened.made) {
             std::fprintf(stderr, "%s\n", qPrintable(opened.error));
             return 1;
         }
-        if (!opened.journal->record(clearAllSend(), {})) {
-            std::fprintf(stderr, "%s\n", qPrintable(opened.journal->lastError()));
+        if (!opened.made->record(clearAllSend(), {})) {
+            std::fprintf(stderr, "%s\n", qPrintable(opened.made->lastError()));
             return 1;
         }
     }

@@ -65,10 +65,10 @@ struct TestClock
 // The journal at `path`, or none, with the reason in the test's log.
 std::unique_ptr<Journal> journalAt(const QString &path, JournalClock clock = systemJournalClock())
 {
-    OpenedJournal opened = Journal::open(path, std::move(clock));
-    if (!opened.journal)
+    MadeObject<Journal> opened = Journal::open(path, std::move(clock));
+    if (!opened.made)
         qWarning("%s", qPrintable(opened.error));
-    return std::move(opened.journal);
+    return std::move(opened.made);
 }
 
 // This process may write files up to `bytes` long while it lasts; a write past that fails
@@ -454,8 +454,8 @@ private Q_SLOTS:
             QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
         else if (!contents.isEmpty())
             writeFile(path, contents);
-        const OpenedJournal opened = Journal::open(path);
-        QVERIFY(!opened.journal);
+        const MadeObject<Journal> opened = Journal::open(path);
+        QVERIFY(!opened.made);
         QCOMPARE(opened.error, reason.arg(path));
         if (!contents.isEmpty())
             QCOMPARE(fileContents(path), contents);
@@ -465,8 +465,8 @@ private Q_SLOTS:
     void aDeviceIsRefused()
     {
         for (const char *device : {"/dev/full", "/dev/null"}) {
-            const OpenedJournal opened = Journal::open(device);
-            QVERIFY(!opened.journal);
+            const MadeObject<Journal> opened = Journal::open(device);
+            QVERIFY(!opened.made);
             QCOMPARE(opened.error, QString("Cannot open the journal %1: it is a device, not a "
                                            "regular file. Name a file, or - for standard output.")
                                        .arg(device));

@@ -182,14 +182,14 @@ private Q_SLOTS:
         const QString path = dir.filePath("journal.csv");
         TestClock clock;
         {
-            OpenedJournal first = Journal::open(path, clock.clock(), started);
-            QVERIFY2(first.journal, qPrintable(first.error));
-            QVERIFY(first.journal->record(channelSend(1, "1"), {}));
+            MadeObject<Journal> first = Journal::open(path, clock.clock(), started);
+            QVERIFY2(first.made, qPrintable(first.error));
+            QVERIFY(first.made->record(channelSend(1, "1"), {}));
         }
         clock.advance(5s);
-        OpenedJournal second = Journal::open(path, clock.clock(), appending);
-        QVERIFY2(second.journal, qPrintable(second.error));
-        QVERIFY(second.journal->record(channelSend(1, "2,5"), {}));
+        MadeObject<Journal> second = Journal::open(path, clock.clock(), appending);
+        QVERIFY2(second.made, qPrintable(second.error));
+        QVERIFY(second.made->record(channelSend(1, "2,5"), {}));
         QTEST(fileContents(path), "expected");
     }
 };

@@ -246,6 +246,11 @@ private Q_SLOTS:
                                                                 "12",
                                                                 3)
                                                   << "U1 = \"12\" (or send all)";
+        QTest::newRow("0x00 with a value's 8 bytes may be either")
+            << QByteArray("\x00"
+                          "12345678",
+                          9)
+            << "U1 = \"12345678\" (or send all)";
         QTest::newRow("0x00 long is send all") << QByteArray("\x00"
                                                              "123456789",
                                                              10)
@@ -264,6 +269,9 @@ private Q_SLOTS:
         QTest::newRow("escaped bytes") << QByteArray("\x02"
                                                      "a\"\\\n\x7f\xb0")
                                        << "U3 = \"a\\\"\\\\\\x0a\\x7f°\"";
+        QTest::newRow("a value's 8 bytes") << QByteArray("\x03"
+                                                         "12345678")
+                                           << "U4 = \"12345678\"";
         QTest::newRow("over-long channel value")
             << QByteArray("\x03"
                           "123456789")

@@ -253,19 +253,19 @@ private Q_SLOTS:
     {
         FakeClock clock;
         QTemporaryDir dir;
-        OpenedJournal opened =
+        MadeObject<Journal> opened =
             Journal::open(dir.filePath("journal.csv"), {[&clock] { return clock.now(); },
                                                         [] {
                                                             return QDateTime::currentDateTime();
                                                         }});
-        QVERIFY2(opened.journal, qPrintable(opened.error));
-        QVERIFY(opened.journal->record(channelSend(1, "0"), "No port is open."));
+        QVERIFY2(opened.made, qPrintable(opened.error));
+        QVERIFY(opened.made->record(channelSend(1, "0"), "No port is open."));
         clock.pass(2s);
         const Series played = series("t,U1,U2\n0,1,\n0.12,12345678,3\n0.3,,4\n0.75,5,\n");
         FakePort port(clock);
         PlayHooks hooks;
         hooks.written = [&opened](const WrittenMessage &written) {
-            QVERIFY(opened.journal->record(written.message, {}, written.at));
+            QVERIFY(opened.made->record(written.message, {}, written.at));
         };
         QCOMPARE(play(played, {}, clock, port, hooks).end, PlayResult::Played);
         QCOMPARE(port.log.first(), QString("2000.0 00 31"));

@@ -223,6 +223,8 @@ private Q_SLOTS:
             << "pci0000:00/0000:00:1c.4/0000:0a:00.0";
         QTest::newRow("PCI domain 0000 before 000a") << "pci0000:00/0000:00:14.0"
                                                      << "pci000a:00/000a:00:02.0";
+        QTest::newRow("PCI root bus 09 before 0a") << "pci0000:09/0000:09:00.0"
+                                                   << "pci0000:0a/0000:0a:00.0";
         QTest::newRow("function 00:14.0 before 00:14.2") << "pci0000:00/0000:00:14.0/usb1/1-1"
                                                          << "pci0000:00/0000:00:14.2/usb3/3-1";
         QTest::newRow("a hub's port 1-1.2 before 1-1.10")
@@ -236,6 +238,8 @@ private Q_SLOTS:
                                            << "pci0000:00/0000:00:14.0/usb10";
         QTest::newRow("PNP 00:09 before 00:0a") << "pnp0/00:09"
                                                 << "pnp0/00:0a";
+        QTest::newRow("PNP protocol 09 before 0a") << "pnp0/09:00"
+                                                   << "pnp0/0a:00";
         QTest::newRow("serial-base port 00:05:0.2 before 00:05:0.10")
             << "pnp0/00:05/00:05:0/00:05:0.2"
             << "pnp0/00:05/00:05:0/00:05:0.10";

@@ -127,13 +127,13 @@ private Q_SLOTS:
                                  [] {
                                      return QDateTime::currentDateTime();
                                  }};
-        OpenedJournal opened = Journal::open(path, clock);
-        QVERIFY2(opened.journal, qPrintable(opened.error));
+        MadeObject<Journal> opened = Journal::open(path, clock);
+        QVERIFY2(opened.made, qPrintable(opened.error));
         ErrorBoxCatcher errors;
         TForm1 window{[] {
             return PortListText();
         }};
-        recordMessages(window, *opened.journal);
+        recordMessages(window, *opened.made);
         QObject::connect(&window, &TForm1::writeBeginning, &window, [&steady] { steady += 30ms; });
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));

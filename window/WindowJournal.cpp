@@ -9,14 +9,14 @@
 
 std::unique_ptr<Journal> startJournal(const QString &path)
 {
-    OpenedJournal opened = Journal::open(path);
-    if (!opened.journal) {
+    MadeObject<Journal> opened = Journal::open(path);
+    if (!opened.made) {
         std::fprintf(stderr, "rs232-tester: %s\n", qPrintable(opened.error));
         showErrorBox(nullptr, opened.error);
-    } else if (const QString notice = opened.journal->notice(); !notice.isEmpty()) {
+    } else if (const QString notice = opened.made->notice(); !notice.isEmpty()) {
         std::fprintf(stderr, "rs232-tester: warning: %s\n", qPrintable(notice));
     }
-    return std::move(opened.journal);
+    return std::move(opened.made);
 }
 
 void recordMessages(TForm1 &window, Journal &journal)

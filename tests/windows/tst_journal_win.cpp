@@ -4,6 +4,7 @@
 // and its errors, in the system's words, with one full stop.
 #include "JournalFiles.h"
 #include "RemoteDevice.h"
+#include "SendRun.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -14,21 +15,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-struct Run
-{
-    int exitCode = -1;
-    QString err;
-};
-
-Run runSend(const QStringList &arguments)
-{
-    QProcess process;
-    process.start(QStringLiteral(RS232_SEND), arguments);
-    if (!process.waitForFinished(20'000))
-        return {-1, QStringLiteral("did not finish: ") + process.errorString()};
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardError())};
-}
 
 // The user's list separator, set as the Region settings set it, for one test.
 class ListSeparator

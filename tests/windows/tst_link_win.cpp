@@ -2,6 +2,7 @@
 // port; rs232-send.exe with it.
 #include "LinkChecks.h"
 #include "RemoteDevice.h"
+#include "SendRun.h"
 #include "TBlockSerial.h"
 
 #include <QDateTime>
@@ -17,21 +18,6 @@ namespace {
 
 // A COM port that nothing maps in the test's Wine prefix.
 const QString missingPort = QStringLiteral("COM9");
-
-struct Run
-{
-    int exitCode = -1;
-    QString err;
-};
-
-Run runSend(const QStringList &arguments)
-{
-    QProcess process;
-    process.start(QStringLiteral(RS232_SEND), arguments);
-    if (!process.waitForFinished(20'000))
-        return {-1, QStringLiteral("did not finish: ") + process.errorString()};
-    return {process.exitCode(), QString::fromLocal8Bit(process.readAllStandardError())};
-}
 
 } // namespace
 

@@ -11,9 +11,9 @@ HangUpWatch::HangUpWatch(QSerialPort &port, std::function<void()> hungUp)
     // A hung-up tty stays readable for good; data that Qt has not read yet wakes this too,
     // and then the line is still there.
     const systemport::PortHandle handle = port.handle();
-    const QString device = port.portName(); // Linux tells a hang-up by the handle alone
-    QObject::connect(&m_readable, &QSocketNotifier::activated, &m_readable, [this, handle, device] {
-        if (!systemport::lineGone(handle, device))
+    QObject::connect(&m_readable, &QSocketNotifier::activated, &m_readable, [this, handle] {
+        // No device path: the monitor runs on Linux only, which tells a hang-up by the handle.
+        if (!systemport::lineGone(handle, {}))
             return;
         m_readable.setEnabled(false);
         m_hungUp();

@@ -39,7 +39,9 @@ MonitorOptions parseMonitorOptions(const QStringList &arguments)
         QStringLiteral("NAME"));
     const QCommandLineOption gapOption(
         QStringLiteral("gap"),
-        QStringLiteral("Idle time that ends a message, in ms (default %1).")
+        QStringLiteral("Idle time that ends a message, %1 to %2 ms (default %3).")
+            .arg(shortestGap.count())
+            .arg(longestGap.count())
             .arg(defaultGap().count()),
         QStringLiteral("MS"));
     parser.addOptions({linkOption, portOption, gapOption});
@@ -59,9 +61,13 @@ MonitorOptions parseMonitorOptions(const QStringList &arguments)
     if (parser.isSet(gapOption)) {
         bool ok = false;
         const int ms = parser.value(gapOption).toInt(&ok);
-        if (!ok || ms < 1 || ms > 60'000)
+        if (!ok || ms < shortestGap.count() || ms > longestGap.count())
             return answer(MonitorOptions::UsageError,
-                          QStringLiteral("--gap takes a whole number of ms, 1 to 60000."));
+                          QStringLiteral("--gap takes a whole number of ms, %1 to %2, below the "
+                                         "%3 ms pause a sender leaves between messages.")
+                              .arg(shortestGap.count())
+                              .arg(longestGap.count())
+                              .arg(messageGap.count()));
         options.gap = std::chrono::milliseconds(ms);
     }
     options.linkPath = parser.value(linkOption);

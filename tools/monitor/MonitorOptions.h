@@ -31,8 +31,14 @@ constexpr std::chrono::milliseconds defaultGap()
     using namespace std::chrono;
     return ceil<milliseconds>(3 * wireTime(1)) + 25ms;
 }
-// A sender's pause between messages must read as the end of one, or two messages run together.
-static_assert(defaultGap() < messageGap, "the monitor's gap must stay below a sender's pause");
+// The gaps --gap takes. Shorter than one character's time on the line, a message would be cut
+// between its bytes; as long as a sender's pause between messages or longer, two messages in
+// a row would run together.
+inline constexpr std::chrono::milliseconds shortestGap =
+    std::chrono::ceil<std::chrono::milliseconds>(wireTime(1));
+inline constexpr std::chrono::milliseconds longestGap = messageGap - std::chrono::milliseconds(1);
+static_assert(shortestGap <= defaultGap() && defaultGap() <= longestGap,
+              "the monitor's default gap must be one that --gap takes");
 
 // The arguments, the program's name first.
 MonitorOptions parseMonitorOptions(const QStringList &arguments);

@@ -73,7 +73,8 @@ MadeObject<PortSymlink> PortSymlink::create(const QString &path, const QString &
     if (errno != EEXIST)
         return MadeObject<PortSymlink>::failure(systemError(errno));
     if (const QString fault = staleLinkFault(path, target); !fault.isEmpty())
-        return MadeObject<PortSymlink>::failure(QStringLiteral("%1: %2").arg(systemError(EEXIST), fault));
+        return MadeObject<PortSymlink>::failure(
+            QStringLiteral("%1: %2").arg(systemError(EEXIST), fault));
     // A new link beside it, swapped with the old one in one step; if what was swapped out is
     // no longer the stale link (someone put a file there in the meantime), it is swapped back.
     const QByteArray fresh = link + ".rs232-monitor-" + QByteArray::number(::getpid());

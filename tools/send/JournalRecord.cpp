@@ -2,13 +2,13 @@
 
 #include "SendExit.h"
 
-OpenedJournal openJournal(const QString &path)
+MadeObject<Journal> openJournal(const QString &path)
 {
     if (path.isEmpty())
         return {};
-    OpenedJournal opened = Journal::open(path);
-    if (opened.journal && !opened.journal->notice().isEmpty())
-        warn(opened.journal->notice());
+    MadeObject<Journal> opened = Journal::open(path);
+    if (opened.made && !opened.made->notice().isEmpty())
+        warn(opened.made->notice());
     return opened;
 }
 

@@ -11,7 +11,7 @@
 
 // The journal that `path` names, or none for an empty path; none, with the reason, when it
 // cannot be opened.
-OpenedJournal openJournal(const QString &path);
+MadeObject<Journal> openJournal(const QString &path);
 
 // Records `message` and its outcome (`error`, empty when it was sent) in `journal`, when there
 // is one, stamped with `began` (Journal::record()). A journal that cannot be written is a

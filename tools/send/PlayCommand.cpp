@@ -125,14 +125,14 @@ int playOnPort(const Series &series, const PlayOptions &options, const QString &
                const PortOpener &openPort)
 {
     catchStopSignals();
-    const OpenedJournal journal = openJournal(journalPath);
-    if (!journal.error.isEmpty())
+    const MadeObject<Journal> journal = openJournal(journalPath);
+    if (!journal.ok())
         return fail(LineFailed, journal.error);
     const MadeObject<PlayPort> opened = openPort();
     if (!opened.ok())
         return fail(LineFailed, opened.error);
     const bool terminal = standardErrorIsTerminal();
-    const PlayHooks hooks = playHooks(terminal, journal.journal.get(), *opened.made);
+    const PlayHooks hooks = playHooks(terminal, journal.made.get(), *opened.made);
     SteadyClock clock;
     const PlayResult result = play(series, options, clock, *opened.made, hooks);
     return playEnded(result, *opened.made, terminal);

@@ -41,10 +41,10 @@ int portMissing()
 int sendMessages(const QString &port, const QList<SentMessage> &messages,
                  const QString &journalPath, std::optional<std::chrono::milliseconds> reconnect)
 {
-    const OpenedJournal openedJournal = openJournal(journalPath);
-    if (!openedJournal.error.isEmpty())
+    const MadeObject<Journal> openedJournal = openJournal(journalPath);
+    if (!openedJournal.ok())
         return fail(LineFailed, openedJournal.error);
-    const std::unique_ptr<Journal> &journal = openedJournal.journal;
+    const std::unique_ptr<Journal> &journal = openedJournal.made;
     const MadeObject<LinkPort> opened = LinkPort::open(port);
     if (!opened.ok())
         return fail(LineFailed, opened.error);
