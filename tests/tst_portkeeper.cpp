@@ -11,6 +11,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 using namespace std::chrono_literals;
 
@@ -20,6 +21,20 @@ namespace {
 AdapterIdentity sameAdapterEverywhere(const QString &)
 {
     return {"adapter A"};
+}
+
+// Returns once every watch has read the events of what the test did so far: the system queues
+// a watch's events as the call that makes them returns, and a watch of a later file is ready
+// in the same pass of the event loop as the others, or a later one.
+void letEveryWatchCatchUp()
+{
+    QTemporaryDir folder;
+    const QString later = folder.filePath("later");
+    DeviceWatch marker;
+    QSignalSpy heard(&marker, &DeviceWatch::nameChanged);
+    marker.watch(later, later);
+    QVERIFY(QFile(later).open(QIODevice::WriteOnly));
+    QTRY_VERIFY(heard.count() > 0);
 }
 
 // A watch on a folder of the test's, with a file in it as the device, and what it told.
@@ -54,11 +69,11 @@ private Q_SLOTS:
         watch.watch(device.slavePath(), device.slavePath());
         PtyDevice neighbour; // another node made and gone in the same folder says nothing
         neighbour.hangUp();
-        QTest::qWait(100);
+        letEveryWatchCatchUp();
         QCOMPARE(gone.count(), 0);
         device.hangUp();
         QTRY_COMPARE(gone.count(), 1);
-        QTest::qWait(100);
+        letEveryWatchCatchUp();
         QCOMPARE(gone.count(), 1);
     }
 
@@ -74,7 +89,7 @@ private Q_SLOTS:
         QFETCH(QString, name);
         WatchedFolder w(name);
         QVERIFY(QFile(w.dir.filePath("other")).open(QIODevice::WriteOnly));
-        QTest::qWait(100);
+        letEveryWatchCatchUp();
         QCOMPARE(w.changed.count(), 0);
         QVERIFY(QDir(w.dir.path()).mkpath(QFileInfo(w.dir.filePath(name)).path()));
         QVERIFY(QFile::link(w.node, w.dir.filePath(name)));
@@ -91,7 +106,7 @@ private Q_SLOTS:
         w.watch.stop();
         QVERIFY(QFile::remove(w.node));
         QVERIFY(QFile(w.node).open(QIODevice::WriteOnly));
-        QTest::qWait(100);
+        letEveryWatchCatchUp();
         QCOMPARE(w.gone.count() + w.changed.count(), 0);
     }
 
@@ -139,7 +154,12 @@ private Q_SLOTS:
                                  5000);
         QCOMPARE(noted.last().first(), opened ? reopened : refused);
         QCOMPARE(tries, opened ? failures + 1 : reopenTries);
-        QTest::qWait(300);
+        // A timer started now for longer than the pause between tries ends after any next try.
+        QTimer later;
+        later.setSingleShot(true);
+        QSignalSpy ended(&later, &QTimer::timeout);
+        later.start(2 * reopenPause);
+        QVERIFY(ended.wait());
         QCOMPARE(tries, opened ? failures + 1 : reopenTries);
     }
 };
