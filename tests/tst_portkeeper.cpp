@@ -1,5 +1,6 @@
 // The watch on an open port's device and name, and the keeper that opens the same adapter
 // again, on ptys and on folders of the test's own.
+#include "CaughtUp.h"
 #include "DeviceWatch.h"
 #include "PortKeeper.h"
 #include "PortLink.h"
@@ -21,20 +22,6 @@ namespace {
 AdapterIdentity sameAdapterEverywhere(const QString &)
 {
     return {"adapter A"};
-}
-
-// Returns once every watch has read the events of what the test did so far: the system queues
-// a watch's events as the call that makes them returns, and a watch of a later file is ready
-// in the same pass of the event loop as the others, or a later one.
-void letEveryWatchCatchUp()
-{
-    QTemporaryDir folder;
-    const QString later = folder.filePath("later");
-    DeviceWatch marker;
-    QSignalSpy heard(&marker, &DeviceWatch::nameChanged);
-    marker.watch(later, later);
-    QVERIFY(QFile(later).open(QIODevice::WriteOnly));
-    QTRY_VERIFY(heard.count() > 0);
 }
 
 // A watch on a folder of the test's, with a file in it as the device, and what it told.

@@ -1,5 +1,6 @@
 // A device that fails while its port is open: one that goes away, the same adapter that comes
 // back, and one that stops taking data.
+#include "CaughtUp.h"
 #include "WindowSession.h"
 
 #include <QElapsedTimer>
@@ -34,10 +35,11 @@ private Q_SLOTS:
         QTRY_COMPARE(s.errors.boxes().size(), 1);
         QCOMPARE(s.errors.texts().front(), goneText.arg(s.device.slavePath()));
         QVERIFY(s.noLinkShown());
-        QTest::qWait(200);
-        QCOMPARE(s.errors.boxes().size(), 1);
+        // Once the watch has read the unplug, the next box is the next click's own.
+        letEveryWatchCatchUp();
         s.click("Button2");
-        QCOMPARE(s.errors.texts().last(), QString("No port is open."));
+        QCOMPARE(s.errors.texts(),
+                 (QStringList{goneText.arg(s.device.slavePath()), "No port is open."}));
     }
 
     void onlyTheSameAdapterIsOpenedAgain()
@@ -67,7 +69,6 @@ private Q_SLOTS:
         QVERIFY(s.noLinkShown());
         s.click("Button2");
         QCOMPARE(s.errors.texts().last(), QString("No port is open."));
-        QCOMPARE(other.readFor(200ms), QByteArray());
 
         link.remove();
         s.adapters[same.slavePath()] = "adapter A";
@@ -81,6 +82,9 @@ private Q_SLOTS:
         s.click("Button2");
         QCOMPARE(same.expectExactly(bytes({0x01, '1', '2', '.', '5'})), QString());
         QCOMPARE(s.errors.boxes().size(), 2);
+        // The window writes at once or not at all: had it written to the other adapter, that
+        // would be there before what went to the same one.
+        QCOMPARE(other.read(1, 0ms), QByteArray());
 
         // Close is the operator's again, and says nothing more.
         s.click("CloseRS");
@@ -100,7 +104,7 @@ private Q_SLOTS:
 
         s.adapters[same.slavePath()] = "adapter A";
         QVERIFY(link.pointAt(same));
-        QTest::qWait(300);
+        letEveryWatchCatchUp();
         QVERIFY(s.noLinkShown());
         QCOMPARE(findPortBox(s.window)->toolTip(), QString());
     }
@@ -124,8 +128,10 @@ private Q_SLOTS:
         // Dropped at the unplug, or failed on the line if its pause ended first.
         QVERIFY(!outcomes.back().isEmpty());
         QVERIFY(s.noLinkShown());
-        QTest::qWait(200);
-        QCOMPARE(s.errors.boxes().size(), 1);
+        letEveryWatchCatchUp();
+        s.click("Button18");
+        QCOMPARE(s.errors.texts(),
+                 (QStringList{goneText.arg(s.device.slavePath()), "No port is open."}));
     }
 
     void stalledDeviceIsReportedAndGetsNoStaleBytes()
@@ -142,8 +148,8 @@ private Q_SLOTS:
         QVERIFY2(s.errors.texts().front().contains("took no data"),
                  qPrintable(s.errors.texts().front()));
 
+        // What the stalled write left queued would arrive ahead of the next message.
         s.device.resumeReading();
-        QCOMPARE(s.device.readFor(300ms), QByteArray());
         s.click("Button18");
         QCOMPARE(s.device.expectExactly(bytes({0x11})), QString());
     }

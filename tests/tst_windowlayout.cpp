@@ -146,7 +146,7 @@ private Q_SLOTS:
         s.window.resize(700, 600);
         QCOMPARE(geometries(), before);
         s.window.showMaximized();
-        QTest::qWait(50);
+        QTRY_VERIFY(s.window.size() != QSize(700, 600)); // the platform's own, in its time
         QCOMPARE(geometries(), before);
         s.window.resize(200, 150);
         QCOMPARE(geometries(), before);

@@ -109,7 +109,8 @@ private Q_SLOTS:
         QTest::keyClick(s.edit(2), Qt::Key_Return, Qt::ShiftModifier);
         QKeyEvent repeated(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QString(), true);
         QApplication::sendEvent(s.edit(2), &repeated);
-        QCOMPARE(s.device.readFor(200ms), QByteArray());
+        s.click("Button18"); // the next message on the line is this one
+        QCOMPARE(s.device.expectExactly(bytes({0x11})), QString());
         QVERIFY(s.errors.boxes().isEmpty());
     }
 
@@ -206,7 +207,10 @@ private Q_SLOTS:
         QVERIFY(s.noLinkShown());
         s.click("Button18");
         QCOMPARE(s.errors.texts().size(), 4);
-        QCOMPARE(s.device.readFor(200ms), QByteArray());
+        // Nothing was kept for later: opened again, the next byte is the next click's.
+        s.open();
+        s.click("Button18");
+        QCOMPARE(s.device.expectExactly(bytes({0x11})), QString());
     }
 
     // Sends faster than the line's pause wait for it, in order, with Close behind them, and
