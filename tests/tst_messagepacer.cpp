@@ -49,7 +49,11 @@ private Q_SLOTS:
     void pacedSendsKeepTheirOrderAndThePause()
     {
         MessagePacer::Clock::time_point now{};
-        PacedSends sends([&now] { return now; });
+        int asked = 0; // how often the queue has read the clock: each time, it decided
+        PacedSends sends([&now, &asked] {
+            ++asked;
+            return now;
+        });
         QStringList ran;
         const auto message = [&](const QString &name) {
             return PacedSends::Step{[&ran, &sends, name] {
@@ -67,7 +71,8 @@ private Q_SLOTS:
         sends.run(message("third"));
         QCOMPARE(ran, QStringList{"first"}); // the pause has not begun to pass
         now += messageGap - 1ms;
-        QTest::qWait(20);
+        const int askedBefore = asked;
+        QTRY_VERIFY(asked > askedBefore); // its timer ran out, and it looked again
         QCOMPARE(ran, QStringList{"first"});
         now += 1ms;
         QTRY_COMPARE(ran, (QStringList{"first", "second", "close"}));
@@ -77,9 +82,11 @@ private Q_SLOTS:
         sends.run(message("fourth"));
         sends.run(message("fifth"));
         sends.dropWaiting("gone");
-        now += messageGap;
-        QTest::qWait(20);
         QCOMPARE(ran.mid(4), (QStringList{"fourth: gone", "fifth: gone"}));
+        // What was dropped stays dropped: the next message, after its pause, is the next to run.
+        now += messageGap;
+        sends.run(message("sixth"));
+        QCOMPARE(ran.mid(4), (QStringList{"fourth: gone", "fifth: gone", "sixth"}));
 
         // At the end, what waits goes at once, each message after its pause on the real clock.
         PacedSends closing;

@@ -1,5 +1,6 @@
 // The watch on an open port's device and name, and the keeper that opens the same adapter
 // again, on ptys and on folders of the test's own.
+#include "CaughtUp.h"
 #include "DeviceWatch.h"
 #include "PortKeeper.h"
 #include "PortLink.h"
@@ -11,6 +12,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 using namespace std::chrono_literals;
 
@@ -54,11 +56,11 @@ private Q_SLOTS:
         watch.watch(device.slavePath(), device.slavePath());
         PtyDevice neighbour; // another node made and gone in the same folder says nothing
         neighbour.hangUp();
-        QTest::qWait(100);
+        letEveryWatchCatchUp();
         QCOMPARE(gone.count(), 0);
         device.hangUp();
         QTRY_COMPARE(gone.count(), 1);
-        QTest::qWait(100);
+        letEveryWatchCatchUp();
         QCOMPARE(gone.count(), 1);
     }
 
@@ -74,7 +76,7 @@ private Q_SLOTS:
         QFETCH(QString, name);
         WatchedFolder w(name);
         QVERIFY(QFile(w.dir.filePath("other")).open(QIODevice::WriteOnly));
-        QTest::qWait(100);
+        letEveryWatchCatchUp();
         QCOMPARE(w.changed.count(), 0);
         QVERIFY(QDir(w.dir.path()).mkpath(QFileInfo(w.dir.filePath(name)).path()));
         QVERIFY(QFile::link(w.node, w.dir.filePath(name)));
@@ -91,7 +93,7 @@ private Q_SLOTS:
         w.watch.stop();
         QVERIFY(QFile::remove(w.node));
         QVERIFY(QFile(w.node).open(QIODevice::WriteOnly));
-        QTest::qWait(100);
+        letEveryWatchCatchUp();
         QCOMPARE(w.gone.count() + w.changed.count(), 0);
     }
 
@@ -139,7 +141,12 @@ private Q_SLOTS:
                                  5000);
         QCOMPARE(noted.last().first(), opened ? reopened : refused);
         QCOMPARE(tries, opened ? failures + 1 : reopenTries);
-        QTest::qWait(300);
+        // A timer started now for longer than the pause between tries ends after any next try.
+        QTimer later;
+        later.setSingleShot(true);
+        QSignalSpy ended(&later, &QTimer::timeout);
+        later.start(2 * reopenPause);
+        QVERIFY(ended.wait());
         QCOMPARE(tries, opened ? failures + 1 : reopenTries);
     }
 };

@@ -1,0 +1,159 @@
+// A device that fails while its port is open: one that goes away, the same adapter that comes
+// back, and one that stops taking data.
+#include "CaughtUp.h"
+#include "WindowSession.h"
+
+#include <QElapsedTimer>
+
+using namespace std::chrono_literals;
+
+class TestWindowDeviceFaults : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void unplugIsShownOnceAndCloses_data()
+    {
+        QTest::addColumn<QString>("sender");
+        QTest::newRow("idle") << "";
+        QTest::newRow("sending a channel") << "Button2";
+        QTest::newRow("sending all") << "Button17";
+        QTest::newRow("clearing all") << "Button18";
+    }
+
+    // The pty's own node under /dev/pts goes with its master, as /dev/ttyUSB0 goes with its
+    // adapter; a click before the window has heard of it finds the line gone.
+    void unplugIsShownOnceAndCloses()
+    {
+        QFETCH(QString, sender);
+        Session s;
+        s.open();
+        QTest::keyClicks(s.edit(2), "12.5");
+        s.device.hangUp();
+        if (!sender.isEmpty())
+            s.click(sender);
+        QTRY_COMPARE(s.errors.boxes().size(), 1);
+        QCOMPARE(s.errors.texts().front(), goneText.arg(s.device.slavePath()));
+        QVERIFY(s.noLinkShown());
+        // Once the watch has read the unplug, the next box is the next click's own.
+        letEveryWatchCatchUp();
+        s.click("Button2");
+        QCOMPARE(s.errors.texts(),
+                 (QStringList{goneText.arg(s.device.slavePath()), "No port is open."}));
+    }
+
+    void onlyTheSameAdapterIsOpenedAgain()
+    {
+        Session s;
+        PtyDevice other;
+        PtyDevice same;
+        PortLink link;
+        QTest::keyClicks(s.edit(2), "12.5");
+        const QString accessibleBefore = findPortBox(s.window)->accessibleDescription();
+        s.openThenUnplug(link);
+        const QString label = QString("%1 (%2)").arg(link.path(), s.device.slavePath());
+        QCOMPARE(s.errors.texts().front(), goneText.arg(label) + comesBackText);
+        QVERIFY(s.noLinkShown());
+        const QString waiting = "Port " + link.path() +
+                                " is gone; it opens again by itself when the same adapter "
+                                "comes back.";
+        QCOMPARE(findPortBox(s.window)->accessibleDescription(), waiting + " " + accessibleBefore);
+
+        s.adapters[other.slavePath()] = "adapter B";
+        QVERIFY(link.pointAt(other));
+        const QString refused =
+            "A different adapter is on " + link.path() + " now; it is not opened by itself.";
+        QTRY_VERIFY2(findPortBox(s.window)->toolTip().contains(refused),
+                     qPrintable(findPortBox(s.window)->toolTip()));
+        QCOMPARE(findPortBox(s.window)->accessibleDescription(), refused + " " + accessibleBefore);
+        QVERIFY(s.noLinkShown());
+        s.click("Button2");
+        QCOMPARE(s.errors.texts().last(), QString("No port is open."));
+
+        link.remove();
+        s.adapters[same.slavePath()] = "adapter A";
+        QVERIFY(link.pointAt(same));
+        QTRY_VERIFY(!s.noLinkShown());
+        const QString reopened =
+            "Opened again by itself: the same adapter came back on " + link.path() + ".";
+        QVERIFY2(findPortBox(s.window)->toolTip().contains(reopened),
+                 qPrintable(findPortBox(s.window)->toolTip()));
+        QCOMPARE(findPortBox(s.window)->accessibleDescription(), reopened + " " + accessibleBefore);
+        s.click("Button2");
+        QCOMPARE(same.expectExactly(bytes({0x01, '1', '2', '.', '5'})), QString());
+        QCOMPARE(s.errors.boxes().size(), 2);
+        // The window writes at once or not at all: had it written to the other adapter, that
+        // would be there before what went to the same one.
+        QCOMPARE(other.read(1, 0ms), QByteArray());
+
+        // Close is the operator's again, and says nothing more.
+        s.click("CloseRS");
+        QVERIFY(s.noLinkShown());
+        QCOMPARE(findPortBox(s.window)->accessibleDescription(), accessibleBefore);
+    }
+
+    void anotherNameInTheBoxEndsTheWait()
+    {
+        Session s;
+        PtyDevice same;
+        PortLink link;
+        s.openThenUnplug(link);
+        const QString label = QString("%1 (%2)").arg(link.path(), s.device.slavePath());
+        QCOMPARE(s.errors.texts().front(), goneText.arg(label) + comesBackText);
+        QTest::keyClicks(findPortBox(s.window)->lineEdit(), "x");
+
+        s.adapters[same.slavePath()] = "adapter A";
+        QVERIFY(link.pointAt(same));
+        letEveryWatchCatchUp();
+        QVERIFY(s.noLinkShown());
+        QCOMPARE(findPortBox(s.window)->toolTip(), QString());
+    }
+
+    // A message still waiting for its pause when the device goes away is not sent, is told
+    // to the journal as not sent, and adds no box of its own.
+    void unplugWhileAMessageWaits()
+    {
+        Session s;
+        QStringList outcomes;
+        connect(&s.window, &TForm1::messageAttempted, this,
+                [&outcomes](const SentMessage &, const QString &error) { outcomes << error; });
+        s.open();
+        s.click("Button18");
+        s.click("Button18");
+        s.device.hangUp();
+        QTRY_COMPARE(s.errors.boxes().size(), 1);
+        QCOMPARE(s.errors.texts().front(), goneText.arg(s.device.slavePath()));
+        QTRY_COMPARE(outcomes.size(), 2);
+        QCOMPARE(outcomes.front(), QString());
+        // Dropped at the unplug, or failed on the line if its pause ended first.
+        QVERIFY(!outcomes.back().isEmpty());
+        QVERIFY(s.noLinkShown());
+        letEveryWatchCatchUp();
+        s.click("Button18");
+        QCOMPARE(s.errors.texts(),
+                 (QStringList{goneText.arg(s.device.slavePath()), "No port is open."}));
+    }
+
+    void stalledDeviceIsReportedAndGetsNoStaleBytes()
+    {
+        Session s;
+        s.open();
+        QTest::keyClicks(s.edit(2), "12.5");
+        s.device.stopReading();
+        QElapsedTimer clock;
+        clock.start();
+        s.click("Button2");
+        QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(s.errors.boxes().size(), 1);
+        QVERIFY2(s.errors.texts().front().contains("took no data"),
+                 qPrintable(s.errors.texts().front()));
+
+        // What the stalled write left queued would arrive ahead of the next message.
+        s.device.resumeReading();
+        s.click("Button18");
+        QCOMPARE(s.device.expectExactly(bytes({0x11})), QString());
+    }
+};
+
+QTEST_MAIN(TestWindowDeviceFaults)
+#include "tst_windowdevicefaults.moc"
