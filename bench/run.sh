@@ -77,5 +77,5 @@ awk '$1 == "tester" && $2 == "frozen_ms" {print $3}' "$results" | sort -g | awk 
 echo "($rounds start-up rounds, 3 x $clicks clicks; $(nproc) cores, $(uname -r))"
 echo
 "$root/build/bench/bench-portlist"
-"$root/build/bench/bench-play" "$root/build/default/tools/rs232-send" 1000 20
+"$root/build/bench/bench-play" "$root/build/default/tools/rs232-send" 1000 100
 "$root/build/bench/bench-series" "$root/build/default/tools/rs232-send"

@@ -297,7 +297,9 @@ int main(int argc, char **argv)
                 die("a click did not put 01 31 32 2e 35 on the line");
             }
             samples[i] = (now_ms() - clicked) * 1000.0;
-            nap_ms(5);
+            /* Past the 50 ms of silence that the tester keeps after each message: a click
+             * sooner would wait for it, and measure the pause, not the path to the line. */
+            nap_ms(60);
             drain_master();
         }
         qsort(samples, (size_t)clicks, sizeof *samples, compare);

@@ -1,11 +1,14 @@
-// How far rs232-send --play strays from its schedule: a 1,000-step series at 20 ms, one
+// How far rs232-send --play strays from its schedule: a 1,000-step series at 100 ms, one
 // channel message a step, sent to a pty whose master this program reads, noting when each
-// message arrives. Prints the drift of step k (its arrival less the first's, less k × 20 ms):
-// median, 99th percentile, largest, and that of the last step.
+// message arrives. Prints the drift of step k (its arrival less the first's, less k × 100 ms):
+// median, 99th percentile, largest, and that of the last step. A step needs its message's wire
+// time and the 50 ms pause after it, 51 ms here: a shorter interval would measure the line, which
+// then sets the pace, not the play's clock.
 //
 //   bench-play RS232-SEND [STEPS] [INTERVAL_MS]
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -96,13 +99,17 @@ void printDrift(const std::vector<Clock::time_point> &arrivals, int intervalMs)
 {
     std::vector<double> drift;
     for (std::size_t k = 0; k < arrivals.size(); ++k) {
-        const auto due = arrivals.front() + std::chrono::milliseconds(intervalMs) * k;
+        // A signed count: a step that arrives ahead of its time has a negative drift.
+        const auto due =
+            arrivals.front() + std::chrono::milliseconds(intervalMs) * static_cast<long long>(k);
         drift.push_back(std::chrono::duration<double, std::milli>(arrivals[k] - due).count());
     }
     std::printf("play drift, %zu steps at %d ms (ms)  median %.2f  p99 %.2f  largest %.2f  "
                 "last %.2f\n",
                 arrivals.size(), intervalMs, percentile(drift, 0.5), percentile(drift, 0.99),
-                *std::max_element(drift.begin(), drift.end()), drift.back());
+                *std::max_element(drift.begin(), drift.end(),
+                                  [](double a, double b) { return std::abs(a) < std::abs(b); }),
+                drift.back());
 }
 
 } // namespace
@@ -114,7 +121,7 @@ int main(int argc, char **argv)
         return 2;
     }
     const int steps = argc > 2 ? std::atoi(argv[2]) : 1000;
-    const int intervalMs = argc > 3 ? std::atoi(argv[3]) : 20;
+    const int intervalMs = argc > 3 ? std::atoi(argv[3]) : 100;
     const std::string series = writeSeries(steps);
     int master = -1;
     std::string slavePath;
