@@ -95,8 +95,7 @@ void PortKeeper::lookAgain()
         return;
     case AdapterLook::Different:
         m_triesLeft = reopenTries;
-        note(QStringLiteral("A different adapter is on %1 now; it is not opened by itself.")
-                 .arg(m_name));
+        note(differentAdapterText(m_name));
         return;
     case AdapterLook::Same:
         break;

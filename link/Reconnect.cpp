@@ -34,6 +34,13 @@ AdapterLook lookForAdapter(const QString &portName, const AdapterIdentity &await
     return sameAdapter(there, awaited) ? AdapterLook::Same : AdapterLook::Different;
 }
 
+QString differentAdapterText(const QString &portName)
+{
+    return QStringLiteral("A different adapter is on %1 now; it is not opened by itself, and "
+                          "nothing is written to it.")
+        .arg(shownPath(portName));
+}
+
 QString sameAdapterRefusedText(const QString &portName, const QString &reason)
 {
     return QStringLiteral("The same adapter came back on %1 but did not open. %2")
@@ -67,8 +74,7 @@ ReconnectResult reconnect(const QString &portName, const AdapterIdentity &identi
             break;
         case AdapterLook::Different:
             return {ReconnectOutcome::DifferentAdapter,
-                    QStringLiteral("A different adapter is on %1 now; nothing was written to it.")
-                        .arg(shownPath(portName))};
+                    differentAdapterText(portName)};
         case AdapterLook::Same:
             if (const LinkOpening opening = hooks.open(); opening.ok())
                 return {ReconnectOutcome::Reopened, {}};

@@ -38,6 +38,9 @@ enum class AdapterLook
 AdapterLook lookForAdapter(const QString &portName, const AdapterIdentity &awaited,
                            const AdapterIdentifier &identify);
 
+// Why nothing opens the adapter that took `portName` by itself, for the window and the sender.
+QString differentAdapterText(const QString &portName);
+
 // Why the same adapter, back under `portName`, is not open again: `reason` is the last refusal.
 QString sameAdapterRefusedText(const QString &portName, const QString &reason);
 

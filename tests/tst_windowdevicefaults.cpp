@@ -35,11 +35,12 @@ private Q_SLOTS:
         QTRY_COMPARE(s.errors.boxes().size(), 1);
         QCOMPARE(s.errors.texts().front(), goneText.arg(s.device.slavePath()));
         QVERIFY(s.noLinkShown());
-        // Once the watch has read the unplug, the next box is the next click's own.
+        // Once the watch has read the unplug, the next box is the next click's own, after the
+        // pause of the write that failed, if one did.
         letEveryWatchCatchUp();
         s.click("Button2");
-        QCOMPARE(s.errors.texts(),
-                 (QStringList{goneText.arg(s.device.slavePath()), "No port is open."}));
+        QTRY_COMPARE(s.errors.texts(),
+                     (QStringList{goneText.arg(s.device.slavePath()), "No port is open."}));
     }
 
     void onlyTheSameAdapterIsOpenedAgain()
@@ -62,7 +63,7 @@ private Q_SLOTS:
         s.adapters[other.slavePath()] = "adapter B";
         QVERIFY(link.pointAt(other));
         const QString refused =
-            "A different adapter is on " + link.path() + " now; it is not opened by itself.";
+            "A different adapter is on " + link.path() + " now; it is not opened by itself, and nothing is written to it.";
         QTRY_VERIFY2(findPortBox(s.window)->toolTip().contains(refused),
                      qPrintable(findPortBox(s.window)->toolTip()));
         QCOMPARE(findPortBox(s.window)->accessibleDescription(), refused + " " + accessibleBefore);
@@ -113,8 +114,8 @@ private Q_SLOTS:
     // to the journal as not sent, and adds no box of its own.
     void unplugWhileAMessageWaits()
     {
+        QStringList outcomes; // outlives the window, which tells what it drops as it closes
         Session s;
-        QStringList outcomes;
         connect(&s.window, &TForm1::messageAttempted, this,
                 [&outcomes](const SentMessage &, const QString &error) { outcomes << error; });
         s.open();
@@ -130,8 +131,9 @@ private Q_SLOTS:
         QVERIFY(s.noLinkShown());
         letEveryWatchCatchUp();
         s.click("Button18");
-        QCOMPARE(s.errors.texts(),
-                 (QStringList{goneText.arg(s.device.slavePath()), "No port is open."}));
+        // After the pause of the write that failed, if one did.
+        QTRY_COMPARE(s.errors.texts(),
+                     (QStringList{goneText.arg(s.device.slavePath()), "No port is open."}));
     }
 
     void stalledDeviceIsReportedAndGetsNoStaleBytes()
