@@ -599,7 +599,7 @@ private Q_SLOTS:
         QCOMPARE(link.error().port, device.slavePath());
 
         const auto cpuBefore = cpuTime();
-        QTest::qWait(500);
+        QTest::qWait(500); // the span whose CPU time is measured, not a wait for an event
         const auto cpuUsed = cpuTime() - cpuBefore;
         QVERIFY2(cpuUsed < 100ms,
                  qPrintable(QString("%1 us of CPU in 500 ms idle").arg(cpuUsed.count())));

@@ -339,7 +339,7 @@ private Q_SLOTS:
         QVERIFY(link.open(monitor.port()) && link.configure());
         QVERIFY(link.writeBytes("\x01"
                                 "1"));
-        QTest::qWait(150);
+        QTest::qWait(150); // the idle gap under test, well past --gap 40
         QVERIFY(link.writeBytes("\x02"
                                 "2"));
         QVERIFY2(monitor.nextMessageLine().endsWith("U2 = \"1\""), "first message");
@@ -691,7 +691,7 @@ private Q_SLOTS:
             while (flooding && ::write(sender, bytes.constData(), bytes.size()) > 0) {
             }
         });
-        QTest::qWait(500);
+        QTest::qWait(500); // the flood under test, long enough to fill every buffer on the way
         ::kill(static_cast<pid_t>(monitor.process().processId()), SIGTERM);
         const bool stopped = monitor.process().waitForFinished(3000);
         flooding = false;

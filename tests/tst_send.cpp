@@ -566,7 +566,7 @@ private Q_SLOTS:
                                                     "1",
                                                     2));
         ::kill(static_cast<pid_t>(send.processId()), SIGSTOP);
-        QTest::qWait(500);
+        QTest::qWait(500); // the stop itself: long enough for steps to come due meanwhile
         ::kill(static_cast<pid_t>(send.processId()), SIGCONT);
         const QByteArray received = device.read(8, 5000ms);
         QVERIFY(send.waitForFinished(10'000));

@@ -160,6 +160,8 @@ private Q_SLOTS:
         if (QTest::currentTestFailed())
             return;
         QTRY_VERIFY_WITH_TIMEOUT(hostDid("replugged"), 30000);
+        // In the guest no watch of the test's can tell that the window has read the replug, so
+        // a second of it shows that nothing opened the other adapter.
         QTest::qWait(1000);
         QVERIFY(s.closed());
         QCOMPARE(s.errors.boxes().size(), 1);
