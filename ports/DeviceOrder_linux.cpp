@@ -68,39 +68,33 @@ std::size_t taken(std::vector<Token> &out, const std::vector<Token> &tokens, std
     return at;
 }
 
-// "pci0000:00", a PCI root: domain and bus
-std::size_t pciRoot(std::string_view text, std::vector<Token> &out)
+// Reads the fields of `pattern` at `at`: a digit stands for that many hexadecimal digits,
+// any other character for itself.
+bool readPattern(std::string_view text, std::size_t &at, std::string_view pattern,
+                 std::vector<Token> &out)
 {
-    std::vector<Token> tokens;
-    for (char c : text.substr(0, 3))
-        tokens.push_back({false, static_cast<unsigned char>(c)});
-    std::size_t at = 3;
-    if (readHex(text, at, 4, tokens) && readChar(text, at, ':', tokens) &&
-        readHex(text, at, 2, tokens))
-        return taken(out, tokens, at);
-    return 0;
+    for (const char p : pattern) {
+        if (!(isDigit(p) ? readHex(text, at, p - '0', out) : readChar(text, at, p, out)))
+            return false;
+    }
+    return true;
 }
 
-// "0000:00:1e.0", a PCI function: domain, bus, device and function
-std::size_t pciFunction(std::string_view text, std::vector<Token> &out)
+// A form of fixed fields: "pci4:2" for a PCI root, "pci0000:00" (domain and bus), and
+// "4:2:2.1" for a PCI function, "0000:00:1e.0" (domain, bus, device and function).
+std::size_t fixedForm(std::string_view text, std::string_view pattern, std::vector<Token> &out)
 {
     std::vector<Token> tokens;
     std::size_t at = 0;
-    if (readHex(text, at, 4, tokens) && readChar(text, at, ':', tokens) &&
-        readHex(text, at, 2, tokens) && readChar(text, at, ':', tokens) &&
-        readHex(text, at, 2, tokens) && readChar(text, at, '.', tokens) &&
-        readHex(text, at, 1, tokens))
-        return taken(out, tokens, at);
-    return 0;
+    return readPattern(text, at, pattern, tokens) ? taken(out, tokens, at) : 0;
 }
 
-// "00:0a", a PNP device: protocol and device
+// "00:0a", a PNP device: protocol and device, the whole component or before a colon
 std::size_t pnpDevice(std::string_view text, std::vector<Token> &out)
 {
     std::vector<Token> tokens;
     std::size_t at = 0;
-    if (readHex(text, at, 2, tokens) && readChar(text, at, ':', tokens) &&
-        readHex(text, at, 2, tokens) && (at == text.size() || text[at] == ':'))
+    if (readPattern(text, at, "2:2", tokens) && (at == text.size() || text[at] == ':'))
         return taken(out, tokens, at);
     return 0;
 }
@@ -142,8 +136,10 @@ std::size_t deviceTreeNode(std::string_view text, std::vector<Token> &out)
 std::size_t hexPrefix(std::string_view text, std::vector<Token> &out)
 {
     if (text.starts_with("pci"))
-        return pciRoot(text, out);
-    for (const auto form : {pciFunction, pnpDevice, acpiDevice, deviceTreeNode}) {
+        return fixedForm(text, "pci4:2", out);
+    if (const std::size_t at = fixedForm(text, "4:2:2.1", out))
+        return at;
+    for (const auto form : {pnpDevice, acpiDevice, deviceTreeNode}) {
         if (const std::size_t at = form(text, out))
             return at;
     }
