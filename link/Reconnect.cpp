@@ -73,8 +73,7 @@ ReconnectResult reconnect(const QString &portName, const AdapterIdentity &identi
         case AdapterLook::Unknown:
             break;
         case AdapterLook::Different:
-            return {ReconnectOutcome::DifferentAdapter,
-                    differentAdapterText(portName)};
+            return {ReconnectOutcome::DifferentAdapter, differentAdapterText(portName)};
         case AdapterLook::Same:
             if (const LinkOpening opening = hooks.open(); opening.ok())
                 return {ReconnectOutcome::Reopened, {}};

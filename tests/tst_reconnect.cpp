@@ -112,7 +112,8 @@ private Q_SLOTS:
         QCOMPARE(clock.elapsed().count(), endsAtMs);
         const QString reasons[] = {
             "",
-            "A different adapter is on " + link.path() + " now; it is not opened by itself, and nothing is written to it.",
+            "A different adapter is on " + link.path() +
+                " now; it is not opened by itself, and nothing is written to it.",
             "It did not come back within 10 s.",
             "The same adapter came back on " + link.path() +
                 " but did not open. Cannot open port " + link.path() + ": permission denied.",

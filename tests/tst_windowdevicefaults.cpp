@@ -62,8 +62,8 @@ private Q_SLOTS:
 
         s.adapters[other.slavePath()] = "adapter B";
         QVERIFY(link.pointAt(other));
-        const QString refused =
-            "A different adapter is on " + link.path() + " now; it is not opened by itself, and nothing is written to it.";
+        const QString refused = "A different adapter is on " + link.path() +
+                                " now; it is not opened by itself, and nothing is written to it.";
         QTRY_VERIFY2(findPortBox(s.window)->toolTip().contains(refused),
                      qPrintable(findPortBox(s.window)->toolTip()));
         QCOMPARE(findPortBox(s.window)->accessibleDescription(), refused + " " + accessibleBefore);
