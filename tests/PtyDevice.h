@@ -40,6 +40,12 @@ public:
     void stopReading() override;
     void resumeReading() override;
 
+    // The pty fills up as for a device that has stopped reading, until only `room` more bytes
+    // fit: a write then takes `room` bytes of what it is given and waits for the rest. Returns
+    // the filler, which the master reads first, or nothing when the pty could not be filled.
+    // Once the program has opened the slave: an open flushes the pty.
+    QByteArray fillLeavingRoom(qsizetype room);
+
     // The device sends `bytes` to the program, as a device that answers would.
     void answer(const QByteArray &bytes);
 

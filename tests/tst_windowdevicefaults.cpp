@@ -155,6 +155,48 @@ private Q_SLOTS:
         s.click("Button18");
         QCOMPARE(s.device.expectExactly(bytes({0x11})), QString());
     }
+
+    // A message that has begun when the device stops reading is kept: once the device reads
+    // again, the next send puts the rest of it on the line, whole, before its own message, and
+    // a send while the rest still waits goes out neither then nor later.
+    void stalledMessageThatHasBegunGoesOutWholeBeforeTheNext()
+    {
+        QStringList outcomes;
+        Session s;
+        connect(&s.window, &TForm1::messageAttempted, this,
+                [&outcomes](const SentMessage &, const QString &error) { outcomes << error; });
+        s.open();
+        QByteArray all(1, '\0');
+        for (int k = 1; k <= 16; ++k) {
+            const QString value = QString("%1.234567").arg(k % 10);
+            QTest::keyClicks(s.edit(k), value);
+            all += value.toLatin1();
+        }
+        const qsizetype begun = 64;
+        const QByteArray filler = s.device.fillLeavingRoom(begun);
+        QVERIFY(!filler.isEmpty());
+
+        s.click("Button17");
+        const QString cannot = "Cannot write to port " + s.device.slavePath() + ": ";
+        const QString kept = cannot +
+                             "the device took no data for 1135 ms. This message has begun: it is "
+                             "kept whole and goes out when the device takes data again, before "
+                             "the next one.";
+        QTRY_COMPARE(s.errors.texts(), QStringList{kept});
+        s.click("Button18");
+        const QString pending = cannot +
+                                "the device has not yet taken the rest of an earlier message. "
+                                "This message was not sent.";
+        QTRY_COMPARE(s.errors.texts(), (QStringList{kept, pending}));
+
+        QCOMPARE(s.device.read(filler.size() + begun), filler + all.first(begun));
+        s.click("Button2");
+        QCOMPARE(s.device.expectExactly(all.sliced(begun) + "\x01"
+                                                            "2.234567"),
+                 QString());
+        QCOMPARE(outcomes, (QStringList{kept, pending, QString()}));
+        QCOMPARE(s.errors.boxes().size(), 2);
+    }
 };
 
 QTEST_MAIN(TestWindowDeviceFaults)
