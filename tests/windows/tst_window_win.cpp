@@ -6,6 +6,7 @@
 #include "Controls.h"
 #include "DropDown.h"
 #include "RealInput.h"
+#include "RegisteredPort.h"
 #include "RemoteDevice.h"
 #include "Unit1.h"
 
@@ -25,6 +26,7 @@
 
 #include <cstddef>
 #include <cwchar>
+#include <memory>
 
 using namespace std::chrono_literals;
 
@@ -294,6 +296,63 @@ private Q_SLOTS:
         QCOMPARE(s.device.expectExactly("\x01"
                                         "12.5"),
                  QString());
+        QCOMPARE(s.errors.boxes().size(), 2);
+    }
+
+    // A port whose adapter Windows knows, by the instance id of its Ports device, opens again
+    // by itself when that adapter comes back, and not when another one takes its name.
+    void onlyTheSameAdapterIsOpenedAgain()
+    {
+        const std::wstring port = RemoteDevice::portName().toStdWString();
+        const auto plugIn = [&port](const wchar_t *serial) {
+            return std::make_unique<RegisteredPort>(
+                port.c_str(), L"USB Serial Port (" + port + L")",
+                std::wstring(L"FTDIBUS\\VID_0403+PID_6001+") + serial + L"\\0000");
+        };
+        const auto registered = [](const RegisteredPort &adapter) {
+            return adapter.registered() ? QString()
+                                        : QString("SetupAPI error %1").arg(adapter.error());
+        };
+        auto adapter = plugIn(L"A50285BIA");
+        QCOMPARE(registered(*adapter), QString());
+        Session s;
+        s.typeInto(findValueBox(s.window, 2), "12.5");
+        s.open();
+        const QString accessibleBefore = findPortBox(s.window)->accessibleDescription();
+        s.device.unplug();
+        adapter.reset();
+        s.click(findChannelButton(s.window, 2));
+        QCOMPARE(s.errors.texts(),
+                 QStringList{"Port " + s.device.portName() +
+                             " is gone: its device was unplugged or switched off. The port is "
+                             "closed. It opens again by itself when the same adapter comes "
+                             "back."});
+
+        adapter = plugIn(L"A7QX31CEA");
+        QCOMPARE(registered(*adapter), QString());
+        s.device.plug();
+        broadcastPortChange(DBT_DEVICEARRIVAL, s.device.portName());
+        const QString refused = "A different adapter is on " + s.device.portName() +
+                                " now; it is not opened by itself, and nothing is written to it.";
+        QTRY_COMPARE(findPortBox(s.window)->accessibleDescription(),
+                     refused + " " + accessibleBefore);
+        QVERIFY(findButton(s.window, "OpenRS")->isEnabled());
+        s.click(findChannelButton(s.window, 2));
+        QCOMPARE(s.errors.texts().back(), QString("No port is open."));
+        QCOMPARE(s.device.readFor(200ms), QByteArray());
+
+        s.device.unplug();
+        adapter.reset();
+        adapter = plugIn(L"A50285BIA");
+        QCOMPARE(registered(*adapter), QString());
+        s.device.plug();
+        broadcastPortChange(DBT_DEVICEARRIVAL, s.device.portName());
+        QTRY_VERIFY(findButton(s.window, "CloseRS")->isEnabled());
+        QCOMPARE(findPortBox(s.window)->accessibleDescription(),
+                 "Opened again by itself: the same adapter came back on " + s.device.portName() +
+                     ". " + accessibleBefore);
+        s.click(findChannelButton(s.window, 2));
+        QCOMPARE(s.device.expectExactly(u2Message), QString());
         QCOMPARE(s.errors.boxes().size(), 2);
     }
 
