@@ -79,8 +79,9 @@ QString writeReason(const LinkError &error)
 
 QString portLabel(const QString &portName, const QString &devicePath)
 {
+    // The device only where it says more than the name: "\\.\COM42" needs no "(COM42)".
     const QString device = systemport::shownName(devicePath);
-    return device == portName || device.isEmpty()
+    return device.isEmpty() || device == systemport::shownName(portName)
                ? shownPath(portName)
                : QStringLiteral("%1 (%2)").arg(shownPath(portName), shownPath(device));
 }

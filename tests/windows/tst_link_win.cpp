@@ -53,6 +53,9 @@ private Q_SLOTS:
         QVERIFY(!link.open(missingPort));
         QCOMPARE(link.lastError(), QString("Cannot open port COM9: there is no such port."));
         QVERIFY(!link.writeBytes("x"));
+        // A name in the device namespace already says which device it is.
+        QVERIFY(!link.open("\\\\.\\COM9"));
+        QCOMPARE(link.lastError(), QString("Cannot open port \\\\.\\COM9: there is no such port."));
         // Wine lets a COM port be opened twice, so "in use" is not seen here.
     }
 
