@@ -1,6 +1,8 @@
 // The bytes of a value where UTF-8 is Windows' ANSI code page, as on a system with "Use Unicode
 // UTF-8 for worldwide language support" set: this suite's manifest asks for it
-// (activeCodePage), and Windows 10 and Wine give it to the suite alone.
+// (activeCodePage), and Windows 10 and Wine give it to the suite alone. Wine converts to UTF-8
+// with flags that Windows refuses for it (WC_NO_BEST_FIT_CHARS), so here the suite sees what
+// the UTF-8 branch decides, not that Windows needs the branch at all.
 #include "ValueText.h"
 
 #include <QTest>
