@@ -66,6 +66,8 @@ ReconnectResult reconnect(const QString &portName, const AdapterIdentity &identi
     for (;;) {
         if (hooks.stopRequested && hooks.stopRequested())
             return {ReconnectOutcome::Stopped, {}};
+        // PortKeeper reads the same look for the window but waits on past another adapter,
+        // which its operator sees; a play ends there, since its steps would fall behind.
         switch (lookForAdapter(portName, identity, hooks.identify)) {
         case AdapterLook::Absent:
             triesLeft = reopenTries;
