@@ -66,8 +66,8 @@ ReconnectResult reconnect(const QString &portName, const AdapterIdentity &identi
     for (;;) {
         if (hooks.stopRequested && hooks.stopRequested())
             return {ReconnectOutcome::Stopped, {}};
-        // PortKeeper reads the same look for the window but waits on past another adapter,
-        // which its operator sees; a play ends there, since its steps would fall behind.
+        // PortKeeper reads the same look for the window and waits on past another adapter,
+        // which the operator sees there; a script has no one watching, so it ends (exit 1).
         switch (lookForAdapter(portName, identity, hooks.identify)) {
         case AdapterLook::Absent:
             triesLeft = reopenTries;
