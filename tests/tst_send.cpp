@@ -598,9 +598,11 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<bool>("reconnect");
-        QTest::newRow("between steps") << QStringList{"--every", "5s"} << false;
+        // The steps and the reconnect are far longer than the wait for the end, so that a play
+        // which waited for either is told apart from one that ends at once, on a loaded machine.
+        QTest::newRow("between steps") << QStringList{"--every", "30s"} << false;
         QTest::newRow("between steps, with a reconnect the adapter cannot have")
-            << QStringList{"--every", "5s", "--reconnect", "10s"} << true;
+            << QStringList{"--every", "30s", "--reconnect", "20s"} << true;
     }
 
     // A pty is no adapter the system can tell from another: --reconnect says so at the start,
@@ -617,7 +619,7 @@ private Q_SLOTS:
                                                     "1",
                                                     2));
         device.hangUp();
-        QVERIFY2(send.waitForFinished(1500), "still playing 1.5 s after the unplug");
+        QVERIFY2(send.waitForFinished(5000), "still playing 5 s after the unplug");
         QCOMPARE(send.exitCode(), 1);
         const QString err = QString::fromUtf8(send.readAllStandardError());
         const QString warning = "rs232-send: warning: --reconnect: the adapter of " +
