@@ -339,10 +339,10 @@ private Q_SLOTS:
         QVERIFY(link.open(monitor.port()) && link.configure());
         QVERIFY(link.writeBytes("\x01"
                                 "1"));
-        QTest::qWait(150); // the idle gap under test, well past --gap 40
+        // The monitor shows a message only once the line has been idle for the gap.
+        QVERIFY2(monitor.nextMessageLine().endsWith("U2 = \"1\""), "first message");
         QVERIFY(link.writeBytes("\x02"
                                 "2"));
-        QVERIFY2(monitor.nextMessageLine().endsWith("U2 = \"1\""), "first message");
         QVERIFY2(monitor.nextMessageLine().endsWith("U3 = \"2\""), "second message");
         // Within the gap, bytes belong to one message: the protocol marks no boundary.
         QVERIFY(link.writeBytes("\x01"
@@ -686,12 +686,15 @@ private Q_SLOTS:
         const int sender = openAsSender(monitor.port(), B19200, true);
         QVERIFY(sender >= 0);
         std::atomic<bool> flooding = true;
+        std::atomic<qint64> flooded = 0;
         std::thread flood([&] {
             const QByteArray bytes(4096, '7');
-            while (flooding && ::write(sender, bytes.constData(), bytes.size()) > 0) {
-            }
+            ssize_t n = 0;
+            while (flooding && (n = ::write(sender, bytes.constData(), bytes.size())) > 0)
+                flooded += n;
         });
-        QTest::qWait(500); // the flood under test, long enough to fill every buffer on the way
+        // Far more than every buffer on the way holds: the monitor reads all through the flood.
+        QTRY_VERIFY_WITH_TIMEOUT(flooded >= qint64(4) << 20, 10000);
         ::kill(static_cast<pid_t>(monitor.process().processId()), SIGTERM);
         const bool stopped = monitor.process().waitForFinished(3000);
         flooding = false;
